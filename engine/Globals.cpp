@@ -1,0 +1,20 @@
+// The module's global objects, all in this one file so that they are
+// constructed in this order when the library loads and destroyed in the
+// reverse order when it unloads. Their constructors do no COM work and start
+// nothing: the loader lock is held, and the loading thread's apartment is
+// the host's business.
+#include "Globals.h"
+
+#include "Callbacks.h"
+
+platform::CriticalSection g_manifestFetchLock;
+platform::CriticalSection g_htmlFetchLock;
+platform::BusyGuard g_checkMutex;
+platform::BusyGuard g_downloadMutex;
+platform::BusyGuard g_progressDialogMutex;
+platform::BusyGuard g_sendStatsMutex;
+CLibSettings g_settings;  // builds the data-folder path and creates the folders
+CLibProxy g_proxy;
+
+// Plain records: constant-initialised, zero at load.
+CallbackTable g_callbacks;

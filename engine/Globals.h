@@ -1,0 +1,15 @@
+// The module's global objects and plain global records.
+#pragma once
+
+#include "../platform/Sync.h"
+#include "LibProxy.h"
+#include "LibSettings.h"
+
+extern platform::CriticalSection g_manifestFetchLock;  // serialises Update_GetXml
+extern platform::CriticalSection g_htmlFetchLock;      // serialises Update_GetHTML
+extern platform::BusyGuard g_checkMutex;               // a check thread runs
+extern platform::BusyGuard g_downloadMutex;            // a download runs
+extern platform::BusyGuard g_progressDialogMutex;      // the progress dialog is up
+extern platform::BusyGuard g_sendStatsMutex;           // statistics are being sent
+extern CLibSettings g_settings;
+extern CLibProxy g_proxy;

@@ -1,0 +1,49 @@
+#include "Lifecycle.h"
+
+#include "../platform/UtcDate.h"
+#include "Globals.h"
+
+using platform::WString;
+
+namespace {
+
+// True when the stored next check time has come: both times are valid
+// dates and the stored one is not later than now, where times less than
+// half a second apart count as equal.
+bool NextCheckTimeHasCome()
+{
+    const SYSTEMTIME next = g_settings.Get(&SettingsFields::m_timerUpdateVal);
+    double nowDate = 0;
+    double nextDate = 0;
+    if (!platform::ToOleDate(platform::NowUtc(), nowDate) || !platform::ToOleDate(next, nextDate))
+        return false;
+    return nextDate <= nowDate || nextDate - nowDate < platform::kHalfSecondInDays;
+}
+
+// "Remind me later" was chosen in the last run's manual check.
+void ResolvePendingReminder()
+{
+    if (!g_settings.Get(&SettingsFields::manualCheckLater))
+        return;
+    const int frequency = g_settings.Get(&SettingsFields::timerUpdate);
+    bool clear = true;
+    if (frequency >= CHECK_DAILY && frequency <= CHECK_MONTHLY)
+        clear = NextCheckTimeHasCome();
+    if (clear)
+        g_settings.Set(&SettingsFields::manualCheckLater, false);
+}
+
+}  // namespace
+
+int InitializeLibrary(const WString& /*url*/, const WString& version)
+{
+    g_settings.Load();
+    g_settings.Set(&SettingsFields::m_installedVersion, version);
+    ResolvePendingReminder();
+    return 0;
+}
+
+HRESULT CloseLibrary()
+{
+    return g_settings.Save();
+}

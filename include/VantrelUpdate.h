@@ -1,0 +1,116 @@
+/*
+ * VantrelUpdate.dll: the update library for Windows desktop applications.
+ *
+ * Load the library with LoadLibrary, or link the import library
+ * libVantrelUpdate.dll.a. Every function and every callback uses the
+ * __stdcall convention (WINAPI); the exports carry plain, undecorated names.
+ *
+ * VARIANTs passed by value belong to the called function, which clears them
+ * before it returns, also when it refuses their type. Texts are VT_BSTR,
+ * flags VT_BOOL, numbers VT_INT. Callbacks receive the context given when
+ * they were registered as their last argument and run on the thread that
+ * meets the event (a worker thread of the library, or the caller's thread
+ * when the caller started the work).
+ */
+#ifndef VANTREL_UPDATE_H
+#define VANTREL_UPDATE_H
+
+#include <windows.h>
+#include <oaidl.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef VANTREL_BUILDING_LIBRARY
+#define VANTREL_API
+#else
+#define VANTREL_API __declspec(dllimport)
+#endif
+
+/* One-byte boolean results (C++ bool); only the low byte counts. */
+typedef unsigned char VantrelBool;
+
+/* The user's choice for an offered update. */
+enum VantrelChoice {
+    CHOICE_NONE = -1,            /* nothing chosen */
+    CHOICE_UPDATE_NOW = 0,
+    CHOICE_INSTALL_NEXT_LAUNCH = 1,
+    CHOICE_REMIND_LATER = 2,
+    CHOICE_SKIP = 3
+};
+
+/* How often the library checks for updates. */
+enum VantrelCheckFrequency {
+    CHECK_NO = 0,                /* no scheduled check */
+    CHECK_ON_LAUNCH = 1,
+    CHECK_DAILY = 2,
+    CHECK_WEEKLY = 3,
+    CHECK_MONTHLY = 4
+};
+
+/* How the update server is reached. */
+enum VantrelProxyType {
+    PROXY_NONE = 0,              /* direct connection */
+    PROXY_HTTP = 1,
+    PROXY_HTTPS = 2,
+    PROXY_SOCKS4 = 3
+};
+
+/* Callbacks. */
+
+/* The host is to exit now, so that the installer launcher can run the
+   installer. Called by Update_Install on its caller's thread. */
+typedef void(WINAPI* VantrelOnCloseApplication)(void* context);
+
+/* A newer version (VT_BSTR) is offered. Return non-zero to handle the update
+   yourself (the check ends), zero to let the library ask the user. The
+   VARIANT is a copy made for the call. */
+typedef VantrelBool(WINAPI* VantrelOnUpdatesAvailable)(VARIANT newVersion, void* context);
+
+/* The offered version is not newer than the installed one. */
+typedef void(WINAPI* VantrelOnNoUpdatesAvailable)(void* context);
+
+/* Asks for the user's choice instead of the library's own dialog: set
+   *choice (preset to CHOICE_NONE) to a VantrelChoice. */
+typedef void(WINAPI* VantrelOnUserChoice)(int* choice, void* context);
+
+/* A fetch failed: a WinINet or system error code, an HTTP status from 400 to
+   599, or 1610 for a manifest that does not parse. Never 0, 12017 or 12030;
+   aborted transfers are not reported. */
+typedef void(WINAPI* VantrelOnError)(DWORD code, void* context);
+
+/* A download has been written completely: its full path (VT_BSTR) and
+   whether it ran without the progress dialog (VT_BOOL). */
+typedef void(WINAPI* VantrelOnDownloadComplete)(VARIANT path, VARIANT silent, void* context);
+
+/* Each Set_On* stores the function and its context; NULL empties the slot. */
+VANTREL_API void WINAPI Set_OnCloseApplication(VantrelOnCloseApplication callback, void* context);
+VANTREL_API void WINAPI Set_OnUpdatesAvailable(VantrelOnUpdatesAvailable callback, void* context);
+VANTREL_API void WINAPI Set_OnNoUpdatesAvailable(VantrelOnNoUpdatesAvailable callback, void* context);
+VANTREL_API void WINAPI Set_OnUserChoice(VantrelOnUserChoice callback, void* context);
+VANTREL_API void WINAPI Set_OnError(VantrelOnError callback, void* context);
+VANTREL_API void WINAPI Set_OnDownloadComplete(VantrelOnDownloadComplete callback, void* context);
+/* Accepted for compatibility; does nothing. */
+VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
+
+/* Lifecycle. */
+
+/* The host's first call. url: the manifest URL (VT_BSTR); version: the
+   installed version (VT_BSTR; "" for the product version of the host
+   executable). Loads Settings.xml (missing or broken: defaults and a new
+   user id) and settles what the last run left. Returns -1 for arguments of
+   another type or a URL that cannot be used, 1 when an installation
+   prepared in the last run was handed to the installer launcher (the host
+   should exit now), 0 otherwise. */
+VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
+
+/* The host's last call before it unloads the library: stops running work
+   and writes Settings.xml. Returns the HRESULT of that write. */
+VANTREL_API HRESULT WINAPI Update_Close(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VANTREL_UPDATE_H */

@@ -1,0 +1,102 @@
+#include "WorkerThread.h"
+
+#include <algorithm>
+
+#include "ExportBarrier.h"
+#include "Sync.h"
+
+namespace platform {
+
+namespace {
+
+// The running workers. Every running worker pins the module, so the registry
+// outlives them all; it is constructed on first use.
+struct Registry {
+    CriticalSection lock;
+    std::vector<std::shared_ptr<WorkerThread>> running;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+void Unregister(const WorkerThread* worker, std::shared_ptr<WorkerThread>& keep)
+{
+    Registry& registry = TheRegistry();
+    ScopedLock hold(registry.lock);
+    auto& list = registry.running;
+    auto found = std::find_if(list.begin(), list.end(),
+                              [worker](const std::shared_ptr<WorkerThread>& w) { return w.get() == worker; });
+    if (found != list.end()) {
+        keep = std::move(*found);
+        list.erase(found);
+    }
+}
+
+}  // namespace
+
+HMODULE ThisModule()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+    return module;
+}
+
+std::shared_ptr<WorkerThread> WorkerThread::Start(Body body)
+{
+    std::shared_ptr<WorkerThread> worker(new WorkerThread);
+    worker->m_body = std::move(body);
+
+    // The pin is taken here, before the thread exists, so the module cannot
+    // go between the thread's creation and its first instruction.
+    HMODULE pin = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThisModule), &pin))
+        return nullptr;
+
+    Registry& registry = TheRegistry();
+    {
+        ScopedLock hold(registry.lock);
+        HANDLE handle = CreateThread(nullptr, 0, &WorkerThread::Trampoline, worker.get(), CREATE_SUSPENDED,
+                                     &worker->m_id);
+        if (!handle) {
+            FreeLibrary(pin);
+            return nullptr;
+        }
+        worker->m_handle.Reset(handle);
+        registry.running.push_back(worker);
+    }
+    ResumeThread(worker->m_handle.Get());
+    return worker;
+}
+
+DWORD WINAPI WorkerThread::Trampoline(void* parameter)
+{
+    WorkerThread* self = static_cast<WorkerThread*>(parameter);
+    const DWORD code = Guarded(DWORD(0), [self] { return self->m_body(); });
+
+    // Drop the registry's reference outside its lock; when it was the last
+    // one the object goes here, which is allowed on its own thread.
+    std::shared_ptr<WorkerThread> keep;
+    Unregister(self, keep);
+    keep.reset();
+
+    HMODULE pin = ThisModule();
+    FreeLibraryAndExitThread(pin, code);
+}
+
+bool WorkerThread::Wait(DWORD milliseconds) const
+{
+    return WaitForSingleObject(m_handle.Get(), milliseconds) == WAIT_OBJECT_0;
+}
+
+std::vector<std::shared_ptr<WorkerThread>> RunningWorkers()
+{
+    Registry& registry = TheRegistry();
+    ScopedLock hold(registry.lock);
+    return registry.running;
+}
+
+}  // namespace platform

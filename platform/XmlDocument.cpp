@@ -1,0 +1,197 @@
+#include "XmlDocument.h"
+
+namespace platform {
+
+namespace {
+
+WString FolderOf(const WString& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == WString::npos ? WString(L".") : path.substr(0, slash);
+}
+
+HRESULT LastErrorResult()
+{
+    const DWORD error = GetLastError();
+    return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+// Whether an existing file may be replaced: not read-only and not held open
+// by anyone who refuses its deletion. The move checks the same on Windows;
+// asking first gives the same answer everywhere.
+HRESULT CheckReplaceable(const WString& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return S_OK;  // a new file
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    HANDLE file = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return LastErrorResult();
+    CloseHandle(file);
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT XmlDocument::Create()
+{
+    m_documentNode.Reset();
+    HRESULT hr = CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument,
+                                  reinterpret_cast<void**>(m_document.Out()));
+    if (FAILED(hr))
+        return hr;
+    return m_document.As(IID_IXMLDOMNode, m_documentNode);
+}
+
+IXMLDOMNode* XmlDocument::Root() const
+{
+    return m_documentNode.Get();
+}
+
+HRESULT XmlDocument::Load(const WString& path)
+{
+    if (!m_document)
+        return E_POINTER;
+    Variant source;
+    *source.Get() = Variant::MakeBstr(path);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    return m_document->load(*source.Get(), &ok);
+}
+
+HRESULT XmlDocument::LoadXml(const WString& text)
+{
+    if (!m_document)
+        return E_POINTER;
+    Bstr source(text);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    return m_document->loadXML(source.Get(), &ok);
+}
+
+HRESULT XmlDocument::SaveReplacing(const WString& path)
+{
+    if (!m_document)
+        return E_POINTER;
+    wchar_t temporary[MAX_PATH];
+    if (!GetTempFileNameW(FolderOf(path).c_str(), L"vtu", 0, temporary))
+        return LastErrorResult();
+    Variant target;
+    *target.Get() = Variant::MakeBstr(temporary);
+    HRESULT hr = m_document->save(*target.Get());
+    if (hr == S_OK)
+        hr = CheckReplaceable(path);
+    if (hr == S_OK && !MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        hr = LastErrorResult();
+    if (hr != S_OK) {
+        DeleteFileW(temporary);
+        if (SUCCEEDED(hr))
+            hr = E_FAIL;
+    }
+    return hr;
+}
+
+HRESULT XmlDocument::AppendDeclaration()
+{
+    if (!m_document)
+        return E_POINTER;
+    Bstr target(L"xml");
+    Bstr data(L"version='1.0' encoding='utf-8'");
+    ComPtr<IXMLDOMProcessingInstruction> instruction;
+    HRESULT hr = m_document->createProcessingInstruction(target.Get(), data.Get(), instruction.Out());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMNode> added;
+    return m_document->appendChild(instruction.Get(), added.Out());
+}
+
+HRESULT XmlDocument::AppendElement(IXMLDOMNode* parent, const WString& name, ComPtr<IXMLDOMElement>* out)
+{
+    if (!m_document)
+        return E_POINTER;
+    if (!parent)
+        parent = m_documentNode.Get();
+    Variant type;
+    *type.Get() = Variant::MakeI4(NODE_ELEMENT);
+    Bstr elementName(name);
+    ComPtr<IXMLDOMNode> node;
+    HRESULT hr = m_document->createNode(*type.Get(), elementName.Get(), nullptr, node.Out());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMNode> added;
+    hr = parent->appendChild(node.Get(), added.Out());
+    if (FAILED(hr))
+        return hr;
+    if (out)
+        hr = node.As(IID_IXMLDOMElement, *out);
+    return hr;
+}
+
+HRESULT XmlDocument::AppendTextElement(IXMLDOMNode* parent, const WString& name, const WString& text)
+{
+    ComPtr<IXMLDOMElement> element;
+    HRESULT hr = AppendElement(parent, name, &element);
+    if (FAILED(hr))
+        return hr;
+    Bstr value(text);
+    return element->put_text(value.Get());
+}
+
+HRESULT XmlDocument::AppendIntElement(IXMLDOMNode* parent, const WString& name, LONG value)
+{
+    ComPtr<IXMLDOMElement> element;
+    HRESULT hr = AppendElement(parent, name, &element);
+    if (FAILED(hr))
+        return hr;
+    Variant typed;
+    *typed.Get() = Variant::MakeI4(value);
+    return element->put_nodeTypedValue(*typed.Get());
+}
+
+HRESULT XmlDocument::SelectNode(IXMLDOMNode* context, const WString& path, ComPtr<IXMLDOMNode>& out) const
+{
+    if (!m_document)
+        return E_POINTER;
+    if (!context)
+        context = m_documentNode.Get();
+    Bstr pattern(path);
+    HRESULT hr = context->selectSingleNode(pattern.Get(), out.Out());
+    if (hr == S_OK && !out)
+        hr = S_FALSE;
+    return hr;
+}
+
+HRESULT XmlDocument::NodeText(IXMLDOMNode* node, WString& out)
+{
+    if (!node)
+        return E_POINTER;
+    Variant value;
+    HRESULT hr = node->get_nodeTypedValue(value.Out());
+    if (hr != S_OK)
+        return FAILED(hr) ? hr : E_FAIL;
+    if (value.Value().vt != VT_BSTR) {
+        hr = VariantChangeType(value.Get(), value.Get(), 0, VT_BSTR);
+        if (FAILED(hr))
+            return hr;
+    }
+    out = value.Text();
+    return S_OK;
+}
+
+bool IsPlainXmlName(const WString& name)
+{
+    if (name.empty())
+        return false;
+    const wchar_t first = name[0];
+    if (!IsCharAlphaW(first) && first != L'_')
+        return false;
+    for (wchar_t c : name) {
+        const bool ok = IsCharAlphaW(c) || (c >= L'0' && c <= L'9') || c == L'_' || c == L'-' || c == L'.';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// Ids of the library's string table (resources/strings.rc).
+// Included by windres as well as by C++ code: plain #defines only.
+// Texts are loaded in the configured language through LoadLocalizedString,
+// which falls back to English; 16053 to 16055 exist in English only.
+#pragma once
+
+// New-version dialog.
+#define IDS_NEWVER_UPDATE_NOW            16008
+#define IDS_NEWVER_NEXT_LAUNCH           16009
+#define IDS_NEWVER_REMIND_LATER          16010
+#define IDS_NEWVER_SKIP                  16011
+
+// Settings dialog.
+#define IDS_SETTINGS_CAPTION             16012
+#define IDS_SETTINGS_PROXY               16013
+#define IDS_SETTINGS_IP                  16014
+#define IDS_SETTINGS_PORT                16015
+
+// Silent-update dialog.
+#define IDS_SILENT_RELAUNCH_INSTALL      16016
+
+// Proxy-type list items 0 to 3 of the settings dialog.
+#define IDS_PROXY_TYPE_NONE              16017
+#define IDS_PROXY_TYPE_HTTP              16018
+#define IDS_PROXY_TYPE_HTTPS             16019
+#define IDS_PROXY_TYPE_SOCKS4            16020
+
+#define IDS_SETTINGS_LOGIN               16021
+#define IDS_SETTINGS_PASSWORD            16022
+#define IDS_SETTINGS_OK                  16023
+#define IDS_SETTINGS_CANCEL              16024
+
+// Check-frequency list items 0 to 4 of the settings dialog.
+#define IDS_CHECK_NO                     16025
+#define IDS_CHECK_ON_LAUNCH              16026
+#define IDS_CHECK_DAILY                  16027
+#define IDS_CHECK_WEEKLY                 16028
+#define IDS_CHECK_MONTHLY                16029
+
+#define IDS_SETTINGS_CHECK_FOR_UPDATES   16030
+// 16031 and 16033 are the texts of the settings dialog's two hidden check
+// boxes: loaded by id alone (the platform picks the language, with no English
+// fallback) and never shown. Only Russian holds a finished text for them.
+#define IDS_SETTINGS_SEND_STATS          16031
+#define IDS_SETTINGS_AUTO_DOWNLOAD       16032
+#define IDS_SETTINGS_ERASE_SKIPPED       16033
+#define IDS_SETTINGS_ALWAYS_WIZARD       16034
+#define IDS_SETTINGS_PROXY_GROUP         16035
+#define IDS_SETTINGS_AUTH_GROUP          16036
+
+#define IDS_MSG_INSTALLER_RUNNING        16037  // message box
+#define IDS_PROGRESS_CANCEL              16038  // download-progress dialog
+#define IDS_NEWVER_AUTO_DOWNLOAD         16039  // new-version dialog
+#define IDS_MSG_UPDATE_READY             16040  // message box
+
+#define IDS_SILENT_NEXT_LAUNCH           16041
+#define IDS_SILENT_SKIP                  16042
+
+// 16043 to 16045 and 16051 are kept in the table, but no code loads them.
+#define IDS_NEWVER_BUILD_OF              16043
+#define IDS_NEWVER_CURRENTLY_USING       16044
+#define IDS_NEWVER_UPDATE_VERSION_NOW    16045
+
+// Silent-update dialog. The headline and body parts carry their own leading
+// and trailing blanks: the dialog joins them with the product name and the
+// version without adding any.
+#define IDS_SILENT_AUTO_DOWNLOAD         16046
+#define IDS_SILENT_HEADLINE_START        16047
+#define IDS_SILENT_HEADLINE_END          16048
+#define IDS_PROGRESS_TEXT                16049  // download-progress dialog
+#define IDS_SILENT_BODY                  16050
+
+#define IDS_NEWVER_IS_AVAILABLE          16051
+
+#define IDS_MSG_ALREADY_IN_PROGRESS      16052  // message box
+
+// New-version dialog, English only (zero length in the other languages).
+#define IDS_NEWVER_CAPTION               16053
+#define IDS_NEWVER_HEADLINE              16054
+#define IDS_NEWVER_QUESTION              16055

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Brings up what the tests run against, in HARNESS_DIR: a fresh Wine prefix
+# with a persistent wineserver, an X display of our own, the test PKI with
+# its root trusted inside the prefix only, and the local update server.
+# Writes HARNESS_DIR/env, which wine-run.sh reads for every test.
+#   setup.sh HARNESS_DIR SOURCE_DIR BIN_DIR
+set -euo pipefail
+harness=$1 source=$2 bin=$3
+
+"$source/tests/harness/teardown.sh" "$harness" || true
+rm -rf "$harness"
+mkdir -p "$harness"
+cd "$harness"
+
+export WINEPREFIX=$harness/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TZ=UTC
+
+# An X display nobody else uses.
+display=
+for n in $(seq 91 160); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$harness/xvfb.log" 2>&1 &
+    echo $! >"$harness/xvfb.pid"
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        sleep 0.1
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$(cat "$harness/xvfb.pid")" 2>/dev/null; then
+        display=":$n"
+        break
+    fi
+    kill "$(cat "$harness/xvfb.pid")" 2>/dev/null || true
+done
+[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+export DISPLAY=$display
+
+wineboot -i </dev/null >"$harness/wineboot.log" 2>&1
+wineserver -w </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+
+bash "$source/tests/pki/make-test-pki.sh" "$harness/pki" >"$harness/pki.log" 2>&1
+wine "$bin/trust_root.exe" "$harness/pki/ca.der" </dev/null >"$harness/trust.log" 2>&1
+
+mkdir -p "$harness/server"
+python3 "$source/tests/server/update_server.py" --state "$harness/server" \
+    --fixtures "$source/tests/fixtures" --pki "$harness/pki" </dev/null >"$harness/server.log" 2>&1 &
+echo $! >"$harness/server.pid"
+for _ in $(seq 100); do
+    [ -e "$harness/server/ready" ] && break
+    sleep 0.1
+done
+[ -e "$harness/server/ready" ] || { echo "update server did not start" >&2; cat "$harness/server.log" >&2; exit 1; }
+
+to_windows() { printf 'Z:%s' "${1//\//\\}"; }
+{
+    echo "export WINEPREFIX='$WINEPREFIX' WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' TZ=UTC"
+    echo "export DISPLAY='$DISPLAY'"
+    sed 's/^/export /' "$harness/server/ports.env"
+    echo "export VT_STATE_DIR='$(to_windows "$harness/server")'"
+    echo "export VT_PKI_DIR='$(to_windows "$harness/pki")'"
+    echo "export VT_FIXTURES_DIR='$(to_windows "$source/tests/fixtures")'"
+    echo "export VT_BIN_DIR='$(to_windows "$bin")'"
+} >"$harness/env"
+echo "harness up: prefix $WINEPREFIX, display $DISPLAY"

@@ -1,0 +1,105 @@
+/*
+ * A host written in plain C: it loads VantrelUpdate.dll with LoadLibrary,
+ * finds every export by its plain name and calls each with its __stdcall
+ * signature. Exit code 0 when every call behaved; otherwise the number of
+ * failures, each printed.
+ */
+#include <stdio.h>
+#include <windows.h>
+
+#include "../../include/VantrelUpdate.h"
+
+static int failures;
+
+#define CHECK(condition)                                                   \
+    do {                                                                   \
+        if (!(condition)) {                                                \
+            printf("%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
+            ++failures;                                                    \
+        }                                                                  \
+    } while (0)
+
+static HMODULE library;
+
+static FARPROC Find(const char* name)
+{
+    FARPROC address = GetProcAddress(library, name);
+    if (!address) {
+        printf("export %s not found\n", name);
+        ++failures;
+    }
+    return address;
+}
+
+static void WINAPI OnClose(void* context) { (void)context; }
+static void WINAPI OnNoUpdates(void* context) { (void)context; }
+static void WINAPI OnChoice(int* choice, void* context) { (void)choice; (void)context; }
+static void WINAPI OnError(DWORD code, void* context) { (void)code; (void)context; }
+static VantrelBool WINAPI OnAvailable(VARIANT version, void* context) { (void)version; (void)context; return 0; }
+static void WINAPI OnComplete(VARIANT path, VARIANT silent, void* context)
+{
+    (void)path; (void)silent; (void)context;
+}
+
+static VARIANT Text(const wchar_t* text)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
+    return v;
+}
+
+int main(void)
+{
+    int context = 42;
+    CoInitialize(NULL);
+    library = LoadLibraryW(L"VantrelUpdate.dll");
+    if (!library) {
+        printf("LoadLibrary failed: %lu\n", (unsigned long)GetLastError());
+        return 1;
+    }
+
+    {
+        void(WINAPI * setClose)(VantrelOnCloseApplication, void*) = (void*)Find("Set_OnCloseApplication");
+        void(WINAPI * setAvailable)(VantrelOnUpdatesAvailable, void*) = (void*)Find("Set_OnUpdatesAvailable");
+        void(WINAPI * setNo)(VantrelOnNoUpdatesAvailable, void*) = (void*)Find("Set_OnNoUpdatesAvailable");
+        void(WINAPI * setChoice)(VantrelOnUserChoice, void*) = (void*)Find("Set_OnUserChoice");
+        void(WINAPI * setError)(VantrelOnError, void*) = (void*)Find("Set_OnError");
+        void(WINAPI * setComplete)(VantrelOnDownloadComplete, void*) = (void*)Find("Set_OnDownloadComplete");
+        void(WINAPI * setRunInstall)(void*) = (void*)Find("Set_OnRunInstall");
+        int(WINAPI * init)(VARIANT, VARIANT) = (void*)Find("Update_Init");
+        HRESULT(WINAPI * close)(void) = (void*)Find("Update_Close");
+        if (failures)
+            return failures;
+
+        /* A wrong calling convention shows as a corrupted stack right here. */
+        setClose(OnClose, &context);
+        setAvailable(OnAvailable, &context);
+        setNo(OnNoUpdates, &context);
+        setChoice(OnChoice, &context);
+        setError(OnError, &context);
+        setComplete(OnComplete, &context);
+        setRunInstall(&context);
+        setRunInstall(NULL);
+
+        {
+            VARIANT number;
+            VariantInit(&number);
+            number.vt = VT_I4;
+            number.lVal = 3;
+            CHECK(init(number, Text(L"1.0")) == -1);
+        }
+        CHECK(init(Text(L"http://localhost/f/manifest.xml"), Text(L"1.0")) == 0);
+        CHECK(close() == S_OK);
+
+        setError(NULL, NULL);
+        CHECK(context == 42);
+    }
+
+    CHECK(FreeLibrary(library));
+    CoUninitialize();
+    if (failures == 0)
+        printf("c_host: every export answered\n");
+    return failures;
+}

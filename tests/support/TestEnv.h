@@ -1,0 +1,61 @@
+// What the tests share: the harness's environment, files, and VARIANT
+// helpers.
+#pragma once
+
+#include <string>
+#include <windows.h>
+#include <oaidl.h>
+
+namespace testenv {
+
+// An environment variable set by the harness; empty when it is not set.
+std::wstring Env(const wchar_t* name);
+int Port(const wchar_t* name);
+
+// This test program's data folder (created by the library when it loads)
+// and a file in it.
+std::wstring DataFolder();
+std::wstring DataFile(const wchar_t* name);
+
+// Whole files as bytes. ReadBytes gives "" and sets *exists false for a
+// missing file.
+std::string ReadBytes(const std::wstring& path, bool* exists = nullptr);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+bool FileExists(const std::wstring& path);
+void RemoveFile(const std::wstring& path);
+
+// True when MSXML loads the file (S_OK) and its root has this name.
+bool XmlFileHasRoot(const std::wstring& path, const wchar_t* rootName);
+// The same for a document's bytes (UTF-8).
+bool XmlTextHasRoot(const std::string& bytes, const wchar_t* rootName);
+
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);
+
+// A VT_BSTR VARIANT (the caller or the callee clears it).
+VARIANT TextVariant(const std::wstring& text);
+VARIANT IntVariant(int value, VARTYPE type = VT_INT);
+
+// An IUnknown that counts its references, to see whether a VARIANT holding
+// it (VT_UNKNOWN) was cleared by the library.
+class CountingUnknown : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(InterlockedDecrement(&m_refs)); }
+    LONG References() const { return m_refs; }
+    // A VARIANT that holds one new reference to this object.
+    VARIANT Holder();
+
+private:
+    LONG m_refs = 1;
+};
+
+// COM on the test's thread, as a host has it.
+class ComScope {
+public:
+    ComScope() { CoInitialize(nullptr); }
+    ~ComScope() { CoUninitialize(); }
+};
+
+}  // namespace testenv
