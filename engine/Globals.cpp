@@ -15,6 +15,10 @@ platform::BusyGuard g_progressDialogMutex;
 platform::BusyGuard g_sendStatsMutex;
 CLibSettings g_settings;  // builds the data-folder path and creates the folders
 CLibProxy g_proxy;
+// The statistics and skipped-versions stores, the settings dialog, the timer
+// block and the progress dialog come here, in this order.
+ProxyPath g_proxyPath;
 
 // Plain records: constant-initialised, zero at load.
 CallbackTable g_callbacks;
+std::atomic<DWORD> g_proxyPid{0};

@@ -1,7 +1,10 @@
 // The module's global objects and plain global records.
 #pragma once
 
+#include <atomic>
+
 #include "../platform/Sync.h"
+#include "Installation.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
 
@@ -13,3 +16,7 @@ extern platform::BusyGuard g_progressDialogMutex;      // the progress dialog is
 extern platform::BusyGuard g_sendStatsMutex;           // statistics are being sent
 extern CLibSettings g_settings;
 extern CLibProxy g_proxy;
+extern ProxyPath g_proxyPath;  // the launcher written out last
+
+// Plain records.
+extern std::atomic<DWORD> g_proxyPid;  // the launcher started last; 0: none

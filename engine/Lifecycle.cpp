@@ -2,6 +2,7 @@
 
 #include "../platform/UtcDate.h"
 #include "Globals.h"
+#include "Installation.h"
 
 using platform::WString;
 
@@ -39,6 +40,10 @@ int InitializeLibrary(const WString& /*url*/, const WString& version)
 {
     g_settings.Load();
     g_settings.Set(&SettingsFields::m_installedVersion, version);
+    // An installation prepared during the last run goes first; a pending
+    // reminder then waits for the launch after.
+    if (g_settings.Get(&SettingsFields::isRunInstall))
+        return RunPreparedInstallation() ? 1 : 0;
     ResolvePendingReminder();
     return 0;
 }
