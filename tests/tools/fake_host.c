@@ -20,7 +20,8 @@
  *   launcher_at_close=<the program of the child process that ran when
  *                      OnCloseApplication was called, or ->
  *   error=<0x%08lX code>            one line per OnError call
- *   child=<full path of the program>  one line per child process running
+ *   child=<full path of the program>  one line per child process running,
+ *   child_pid=<its process id>        each followed by its id
  *   end
  * Then it waits until the named event EXIT_EVENT is set (at most 60 s) and
  * exits with code 0.
@@ -51,9 +52,9 @@ static void ReportWide(const wchar_t* text)
     Report(utf8);
 }
 
-/* Calls `visit` with the program path of each running child process.
-   Returns the number of children. */
-static int ForEachChild(void (*visit)(const wchar_t* path))
+/* Calls `visit` with the program path and id of each running child
+   process. Returns the number of children. */
+static int ForEachChild(void (*visit)(const wchar_t* path, DWORD pid))
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
@@ -74,22 +75,25 @@ static int ForEachChild(void (*visit)(const wchar_t* path))
         }
         ++count;
         if (visit)
-            visit(path);
+            visit(path, entry.th32ProcessID);
     }
     CloseHandle(snapshot);
     return count;
 }
 
-static void RememberLauncher(const wchar_t* path)
+static void RememberLauncher(const wchar_t* path, DWORD pid)
 {
+    (void)pid;
     wcsncpy(g_launcherAtClose, path, MAX_PATH * 2 - 1);
 }
 
-static void ReportChild(const wchar_t* path)
+static void ReportChild(const wchar_t* path, DWORD pid)
 {
+    char line[64];
     Report("child=");
     ReportWide(path);
-    Report("\n");
+    snprintf(line, sizeof line, "\nchild_pid=%lu\n", (unsigned long)pid);
+    Report(line);
 }
 
 static void WINAPI OnClose(void* context)
