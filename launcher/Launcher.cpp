@@ -11,6 +11,7 @@
 
 #include "../platform/ExportBarrier.h"
 #include "../platform/Handle.h"
+#include "../platform/Sync.h"
 #include "CommandLine.h"
 #include "HowToInstall.h"
 #include "InstallerStart.h"
@@ -27,7 +28,7 @@ InstallerProcess g_installerProcess;
 // The progress window and its two helper threads. The lock guards the
 // window handle, the animation's run flag and the installer's end, which
 // the window and the threads meet from different sides.
-CRITICAL_SECTION g_animationLock;
+platform::CriticalSection g_animationLock;
 HWND g_hLauncherDlg;
 HWND g_hProgressBar;
 bool g_animationRunning;
@@ -74,10 +75,8 @@ DWORD WINAPI ProgressAnimationThreadProc(void*)
             if (position >= 100)
                 position = 0;
             SendMessageW(g_hProgressBar, PBM_SETPOS, static_cast<WPARAM>(position + 1), 0);
-            EnterCriticalSection(&g_animationLock);
-            const bool running = g_animationRunning;
-            LeaveCriticalSection(&g_animationLock);
-            if (!running)
+            platform::ScopedLock hold(g_animationLock);
+            if (!g_animationRunning)
                 return;
         }
     });
@@ -87,10 +86,12 @@ DWORD WINAPI ProgressAnimationThreadProc(void*)
 DWORD WINAPI InstallerWaitThreadProc(void*)
 {
     WaitForSingleObject(g_installerProcess.process.Get(), INFINITE);
-    EnterCriticalSection(&g_animationLock);
-    g_installerEnded = true;
-    const HWND window = g_hLauncherDlg;
-    LeaveCriticalSection(&g_animationLock);
+    HWND window;
+    {
+        platform::ScopedLock hold(g_animationLock);
+        g_installerEnded = true;
+        window = g_hLauncherDlg;
+    }
     // A window that is not up yet closes itself when it comes (WM_INITDIALOG).
     if (window)
         SendMessageW(window, WM_CLOSE, 0, 0);
@@ -104,13 +105,14 @@ INT_PTR CALLBACK LauncherDlgProc(HWND window, UINT message, WPARAM, LPARAM)
         case WM_INITDIALOG: {
             g_hProgressBar = GetDlgItem(window, IDC_LAUNCHER_PROGRESS);
             SendMessageW(g_hProgressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-            EnterCriticalSection(&g_animationLock);
-            g_hLauncherDlg = window;
-            g_animationRunning = true;
-            const bool ended = g_installerEnded;
-            LeaveCriticalSection(&g_animationLock);
-            g_hAnimationThread.Reset(CreateThread(nullptr, 0, ProgressAnimationThreadProc, &g_animationLock, 0,
-                                                  nullptr));
+            bool ended;
+            {
+                platform::ScopedLock hold(g_animationLock);
+                g_hLauncherDlg = window;
+                g_animationRunning = true;
+                ended = g_installerEnded;
+            }
+            g_hAnimationThread.Reset(CreateThread(nullptr, 0, ProgressAnimationThreadProc, nullptr, 0, nullptr));
             if (ended)
                 PostMessageW(window, WM_CLOSE, 0, 0);
             return TRUE;
@@ -123,12 +125,14 @@ INT_PTR CALLBACK LauncherDlgProc(HWND window, UINT message, WPARAM, LPARAM)
             // cannot end before the window exists to be closed.
             g_installerProcess.Resume();
             return TRUE;
-        case WM_CLOSE:
-            EnterCriticalSection(&g_animationLock);
-            g_animationRunning = false;
-            LeaveCriticalSection(&g_animationLock);
+        case WM_CLOSE: {
+            {
+                platform::ScopedLock hold(g_animationLock);
+                g_animationRunning = false;
+            }
             EndDialog(window, 0);
             return TRUE;
+        }
         default:
             return FALSE;  // Esc does nothing: there is no IDCANCEL handler
         }
@@ -139,7 +143,6 @@ INT_PTR CALLBACK LauncherDlgProc(HWND window, UINT message, WPARAM, LPARAM)
 // ends (or the user closes it; the launcher still waits for the end).
 void ShowProgressUntilInstallerEnds(HINSTANCE instance)
 {
-    InitializeCriticalSection(&g_animationLock);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 
@@ -150,9 +153,10 @@ void ShowProgressUntilInstallerEnds(HINSTANCE instance)
     // memory), the installer must not stay suspended, and the animation
     // must stop.
     g_installerProcess.Resume();
-    EnterCriticalSection(&g_animationLock);
-    g_animationRunning = false;
-    LeaveCriticalSection(&g_animationLock);
+    {
+        platform::ScopedLock hold(g_animationLock);
+        g_animationRunning = false;
+    }
 
     if (waitThread)
         WaitForSingleObject(waitThread.Get(), INFINITE);
@@ -161,7 +165,6 @@ void ShowProgressUntilInstallerEnds(HINSTANCE instance)
     if (g_hAnimationThread)
         WaitForSingleObject(g_hAnimationThread.Get(), INFINITE);
     g_hAnimationThread.Reset();
-    DeleteCriticalSection(&g_animationLock);
 }
 
 void WaitForHost(const std::wstring& hostPidText)
