@@ -1,7 +1,9 @@
 #include "Lifecycle.h"
 
+#include "../platform/Com.h"
 #include "../platform/UtcDate.h"
 #include "Globals.h"
+#include "UrlSplit.h"
 
 using platform::WString;
 
@@ -35,10 +37,23 @@ void ResolvePendingReminder()
 
 }  // namespace
 
-int InitializeLibrary(const WString& /*url*/, const WString& version)
+int InitializeLibrary(const WString& url, const WString& version)
 {
     g_settings.Load();
     g_settings.Set(&SettingsFields::m_installedVersion, version);
+
+    // The manifest's parts. The scheme starts empty rather than at the last
+    // URL's, so that a URL without http:// or https:// is refused by the
+    // fetch instead of being fetched with an earlier scheme.
+    WString host, path, scheme;
+    if (!SplitUrl(host, path, platform::Variant::MakeBstr(url), scheme))
+        return -1;
+    g_settings.Modify([&](SettingsFields& f) {
+        f.m_manifestHost = host;
+        f.m_manifestPath = path;
+        f.m_manifestScheme = scheme;
+    });
+
     ResolvePendingReminder();
     return 0;
 }
