@@ -18,3 +18,7 @@ CLibProxy g_proxy;
 
 // Plain records: constant-initialised, zero at load.
 CallbackTable g_callbacks;
+InternetHandles g_manifestHandles;
+InternetHandles g_htmlHandles;
+InternetHandles g_downloadHandles;
+InternetHandles g_statsHandles;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../platform/Sync.h"
+#include "HttpFetch.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
 
@@ -13,3 +14,9 @@ extern platform::BusyGuard g_progressDialogMutex;      // the progress dialog is
 extern platform::BusyGuard g_sendStatsMutex;           // statistics are being sent
 extern CLibSettings g_settings;
 extern CLibProxy g_proxy;
+
+// Plain records, zero at load.
+extern InternetHandles g_manifestHandles;  // Update_GetXml, Update_GetXmlTag
+extern InternetHandles g_htmlHandles;      // Update_GetHTML only
+extern InternetHandles g_downloadHandles;  // the installer download
+extern InternetHandles g_statsHandles;     // the statistics request

@@ -64,7 +64,7 @@ std::wstring BinDir()
 const char* const kExports[] = {
     "Set_OnCloseApplication", "Set_OnDownloadComplete", "Set_OnError", "Set_OnNoUpdatesAvailable",
     "Set_OnRunInstall",       "Set_OnUpdatesAvailable", "Set_OnUserChoice", "Update_Close",
-    "Update_Init",
+    "Update_GetHTML",         "Update_GetXml",          "Update_GetXmlTag", "Update_Init",
 };
 
 // What the library may import: parts of the system, nothing of a compiler's

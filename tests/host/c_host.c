@@ -5,6 +5,7 @@
  * failures, each printed.
  */
 #include <stdio.h>
+#include <stdlib.h>
 #include <windows.h>
 
 #include "../../include/VantrelUpdate.h"
@@ -70,6 +71,9 @@ int main(void)
         void(WINAPI * setRunInstall)(void*) = (void*)Find("Set_OnRunInstall");
         int(WINAPI * init)(VARIANT, VARIANT) = (void*)Find("Update_Init");
         HRESULT(WINAPI * close)(void) = (void*)Find("Update_Close");
+        int(WINAPI * getXml)(int, char*) = (void*)Find("Update_GetXml");
+        VantrelBool(WINAPI * getXmlTag)(VARIANT, VARIANT*) = (void*)Find("Update_GetXmlTag");
+        VantrelBool(WINAPI * getHtml)(VARIANT*) = (void*)Find("Update_GetHTML");
         if (failures)
             return failures;
 
@@ -91,6 +95,24 @@ int main(void)
             CHECK(init(number, Text(L"1.0")) == -1);
         }
         CHECK(init(Text(L"http://localhost/f/manifest.xml"), Text(L"1.0")) == 0);
+
+        /* The manifest exports against the harness's update server. */
+        {
+            wchar_t url[128];
+            char xml[16];
+            VARIANT value;
+            _snwprintf(url, 128, L"http://localhost:%hs/f/demo/manifest.xml", getenv("VT_HTTP_PORT"));
+            CHECK(init(Text(url), Text(L"1.0")) == 0);
+            CHECK(getXml(0, NULL) > (int)sizeof xml);
+            CHECK(getXml(sizeof xml, xml) > (int)sizeof xml && xml[0] == '<' && xml[sizeof xml - 1] == 0);
+            VariantInit(&value);
+            CHECK(getXmlTag(Text(L"product_name"), &value));
+            CHECK(value.vt == VT_BSTR && value.bstrVal && wcscmp(value.bstrVal, L"Demo Editor") == 0);
+            VariantClear(&value);
+            CHECK(!getXmlTag(Text(L"a["), &value) && value.vt == VT_EMPTY);
+            CHECK(getHtml(&value) && value.vt == VT_BSTR && SysStringLen(value.bstrVal) > 0);
+            VariantClear(&value);
+        }
         CHECK(close() == S_OK);
 
         setError(NULL, NULL);
