@@ -538,8 +538,8 @@ class ServerContext:
 def parse_misbehaviour(path, query):
     """Returns (Misbehaviour, content path) for a request path and query."""
     if path.startswith("/b/"):
-        spec, slash, rest = path[3:].partition("/")
-        return Misbehaviour.parse(spec, ";"), "/" + rest
+        keys, slash, rest = path[3:].partition("/")
+        return Misbehaviour.parse(keys, ";"), "/" + rest
     if path == "/stats" or path.startswith("/stats/"):
         return Misbehaviour(), path
     return Misbehaviour.parse(query, "&"), path
