@@ -42,6 +42,7 @@ int InitializeLibrary(const WString& /*url*/, const WString& versionText)
         CLibProxy::GetHostProductVersion(version);  // none: the version stays empty
     g_settings.Load();
     g_settings.Set(&SettingsFields::m_installedVersion, version);
+    g_statistics.m_pSettings = &g_settings;
     ResolvePendingReminder();
     return 0;
 }
