@@ -4,6 +4,8 @@
 #include "../platform/Sync.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
+#include "SkippedVersions.h"
+#include "Statistics.h"
 
 extern platform::CriticalSection g_manifestFetchLock;  // serialises Update_GetXml
 extern platform::CriticalSection g_htmlFetchLock;      // serialises Update_GetHTML
@@ -13,3 +15,5 @@ extern platform::BusyGuard g_progressDialogMutex;      // the progress dialog is
 extern platform::BusyGuard g_sendStatsMutex;           // statistics are being sent
 extern CLibSettings g_settings;
 extern CLibProxy g_proxy;
+extern CLibStatistics g_statistics;
+extern CLibSkippedVersions g_skippedVersions;

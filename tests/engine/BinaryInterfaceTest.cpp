@@ -62,8 +62,20 @@ std::wstring BinDir()
 }
 
 const char* const kExports[] = {
-    "Set_OnCloseApplication", "Set_OnDownloadComplete", "Set_OnError", "Set_OnNoUpdatesAvailable",
-    "Set_OnRunInstall",       "Set_OnUpdatesAvailable", "Set_OnUserChoice", "Update_Close",
+    "Set_OnCloseApplication",
+    "Set_OnDownloadComplete",
+    "Set_OnError",
+    "Set_OnNoUpdatesAvailable",
+    "Set_OnRunInstall",
+    "Set_OnUpdatesAvailable",
+    "Set_OnUserChoice",
+    "Stats_Add",
+    "Stats_Clear",
+    "Stats_UserID",
+    "Update_AddLostOfSkippedVersions",
+    "Update_ClearLostOfSkippedVersions",
+    "Update_Close",
+    "Update_GetLostOfSkippedVersions",
     "Update_Init",
 };
 

@@ -5,6 +5,7 @@
  * failures, each printed.
  */
 #include <stdio.h>
+#include <wchar.h>
 #include <windows.h>
 
 #include "../../include/VantrelUpdate.h"
@@ -70,6 +71,12 @@ int main(void)
         void(WINAPI * setRunInstall)(void*) = (void*)Find("Set_OnRunInstall");
         int(WINAPI * init)(VARIANT, VARIANT) = (void*)Find("Update_Init");
         HRESULT(WINAPI * close)(void) = (void*)Find("Update_Close");
+        VantrelBool(WINAPI * addSkipped)(VARIANT) = (void*)Find("Update_AddLostOfSkippedVersions");
+        void(WINAPI * getSkipped)(SAFEARRAY**) = (void*)Find("Update_GetLostOfSkippedVersions");
+        void(WINAPI * clearSkipped)(void) = (void*)Find("Update_ClearLostOfSkippedVersions");
+        VantrelBool(WINAPI * statsAdd)(VARIANT, VARIANT) = (void*)Find("Stats_Add");
+        void(WINAPI * statsClear)(void) = (void*)Find("Stats_Clear");
+        VARIANT(WINAPI * statsUserId)(void) = (void*)Find("Stats_UserID");
         if (failures)
             return failures;
 
@@ -90,7 +97,42 @@ int main(void)
             number.lVal = 3;
             CHECK(init(number, Text(L"1.0")) == -1);
         }
+        {
+            /* Before Update_Init the user id is the empty text. */
+            VARIANT id = statsUserId();
+            CHECK(id.vt == VT_BSTR && SysStringLen(id.bstrVal) == 0);
+            VariantClear(&id);
+        }
         CHECK(init(Text(L"http://localhost/f/manifest.xml"), Text(L"1.0")) == 0);
+        {
+            VARIANT id = statsUserId();
+            CHECK(id.vt == VT_BSTR && SysStringLen(id.bstrVal) == 36);
+            VariantClear(&id);
+        }
+
+        {
+            SAFEARRAY* list = NULL;
+            LONG index = 1;
+            BSTR second = NULL;
+            clearSkipped();
+            getSkipped(&list);
+            CHECK(list == NULL);
+            CHECK(addSkipped(Text(L"2.0.5")) != 0);
+            CHECK(addSkipped(Text(L"2.1.0")) != 0);
+            getSkipped(&list);
+            CHECK(list != NULL);
+            if (list) {
+                CHECK(SafeArrayGetElement(list, &index, &second) == S_OK);
+                CHECK(second && wcscmp(second, L"2.1.0") == 0);
+                SysFreeString(second);
+                CHECK(SafeArrayDestroy(list) == S_OK);
+            }
+            clearSkipped();
+        }
+
+        statsClear();
+        CHECK(statsAdd(Text(L"launches"), Text(L"1")) != 0);
+        statsClear();
         CHECK(close() == S_OK);
 
         setError(NULL, NULL);
