@@ -15,6 +15,8 @@ platform::BusyGuard g_progressDialogMutex;
 platform::BusyGuard g_sendStatsMutex;
 CLibSettings g_settings;  // builds the data-folder path and creates the folders
 CLibProxy g_proxy;
+CLibStatistics g_statistics;            // creates Statistics.xml when it is missing
+CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
 
 // Plain records: constant-initialised, zero at load.
 CallbackTable g_callbacks;

@@ -5,6 +5,8 @@
 #include "HttpFetch.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
+#include "SkippedVersions.h"
+#include "Statistics.h"
 
 extern platform::CriticalSection g_manifestFetchLock;  // serialises Update_GetXml
 extern platform::CriticalSection g_htmlFetchLock;      // serialises Update_GetHTML
@@ -14,6 +16,8 @@ extern platform::BusyGuard g_progressDialogMutex;      // the progress dialog is
 extern platform::BusyGuard g_sendStatsMutex;           // statistics are being sent
 extern CLibSettings g_settings;
 extern CLibProxy g_proxy;
+extern CLibStatistics g_statistics;
+extern CLibSkippedVersions g_skippedVersions;
 
 // Plain records, zero at load.
 extern InternetHandles g_manifestHandles;  // Update_GetXml, Update_GetXmlTag

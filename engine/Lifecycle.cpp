@@ -37,10 +37,14 @@ void ResolvePendingReminder()
 
 }  // namespace
 
-int InitializeLibrary(const WString& url, const WString& version)
+int InitializeLibrary(const WString& url, const WString& versionText)
 {
+    WString version = versionText;
+    if (version.empty())
+        CLibProxy::GetHostProductVersion(version);  // none: the version stays empty
     g_settings.Load();
     g_settings.Set(&SettingsFields::m_installedVersion, version);
+    g_statistics.m_pSettings = &g_settings;
 
     // The manifest's parts. The scheme starts empty rather than at the last
     // URL's, so that a URL without http:// or https:// is refused by the

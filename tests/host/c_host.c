@@ -6,6 +6,7 @@
  */
 #include <stdio.h>
 #include <stdlib.h>
+#include <wchar.h>
 #include <windows.h>
 
 #include "../../include/VantrelUpdate.h"
@@ -71,6 +72,12 @@ int main(void)
         void(WINAPI * setRunInstall)(void*) = (void*)Find("Set_OnRunInstall");
         int(WINAPI * init)(VARIANT, VARIANT) = (void*)Find("Update_Init");
         HRESULT(WINAPI * close)(void) = (void*)Find("Update_Close");
+        VantrelBool(WINAPI * addSkipped)(VARIANT) = (void*)Find("Update_AddLostOfSkippedVersions");
+        void(WINAPI * getSkipped)(SAFEARRAY**) = (void*)Find("Update_GetLostOfSkippedVersions");
+        void(WINAPI * clearSkipped)(void) = (void*)Find("Update_ClearLostOfSkippedVersions");
+        VantrelBool(WINAPI * statsAdd)(VARIANT, VARIANT) = (void*)Find("Stats_Add");
+        void(WINAPI * statsClear)(void) = (void*)Find("Stats_Clear");
+        VARIANT(WINAPI * statsUserId)(void) = (void*)Find("Stats_UserID");
         int(WINAPI * getXml)(int, char*) = (void*)Find("Update_GetXml");
         VantrelBool(WINAPI * getXmlTag)(VARIANT, VARIANT*) = (void*)Find("Update_GetXmlTag");
         VantrelBool(WINAPI * getHtml)(VARIANT*) = (void*)Find("Update_GetHTML");
@@ -94,7 +101,42 @@ int main(void)
             number.lVal = 3;
             CHECK(init(number, Text(L"1.0")) == -1);
         }
+        {
+            /* Before Update_Init the user id is the empty text. */
+            VARIANT id = statsUserId();
+            CHECK(id.vt == VT_BSTR && SysStringLen(id.bstrVal) == 0);
+            VariantClear(&id);
+        }
         CHECK(init(Text(L"http://localhost/f/manifest.xml"), Text(L"1.0")) == 0);
+        {
+            VARIANT id = statsUserId();
+            CHECK(id.vt == VT_BSTR && SysStringLen(id.bstrVal) == 36);
+            VariantClear(&id);
+        }
+
+        {
+            SAFEARRAY* list = NULL;
+            LONG index = 1;
+            BSTR second = NULL;
+            clearSkipped();
+            getSkipped(&list);
+            CHECK(list == NULL);
+            CHECK(addSkipped(Text(L"2.0.5")) != 0);
+            CHECK(addSkipped(Text(L"2.1.0")) != 0);
+            getSkipped(&list);
+            CHECK(list != NULL);
+            if (list) {
+                CHECK(SafeArrayGetElement(list, &index, &second) == S_OK);
+                CHECK(second && wcscmp(second, L"2.1.0") == 0);
+                SysFreeString(second);
+                CHECK(SafeArrayDestroy(list) == S_OK);
+            }
+            clearSkipped();
+        }
+
+        statsClear();
+        CHECK(statsAdd(Text(L"launches"), Text(L"1")) != 0);
+        statsClear();
 
         /* The manifest exports against the harness's update server. */
         {
