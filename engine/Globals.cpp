@@ -20,3 +20,7 @@ CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it i
 
 // Plain records: constant-initialised, zero at load.
 CallbackTable g_callbacks;
+InternetHandles g_manifestHandles;
+InternetHandles g_htmlHandles;
+InternetHandles g_downloadHandles;
+InternetHandles g_statsHandles;

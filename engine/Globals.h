@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../platform/Sync.h"
+#include "HttpFetch.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
 #include "SkippedVersions.h"
@@ -17,3 +18,9 @@ extern CLibSettings g_settings;
 extern CLibProxy g_proxy;
 extern CLibStatistics g_statistics;
 extern CLibSkippedVersions g_skippedVersions;
+
+// Plain records, zero at load.
+extern InternetHandles g_manifestHandles;  // Update_GetXml, Update_GetXmlTag
+extern InternetHandles g_htmlHandles;      // Update_GetHTML only
+extern InternetHandles g_downloadHandles;  // the installer download
+extern InternetHandles g_statsHandles;     // the statistics request

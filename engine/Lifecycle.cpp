@@ -1,7 +1,9 @@
 #include "Lifecycle.h"
 
+#include "../platform/Com.h"
 #include "../platform/UtcDate.h"
 #include "Globals.h"
+#include "UrlSplit.h"
 
 using platform::WString;
 
@@ -35,7 +37,7 @@ void ResolvePendingReminder()
 
 }  // namespace
 
-int InitializeLibrary(const WString& /*url*/, const WString& versionText)
+int InitializeLibrary(const WString& url, const WString& versionText)
 {
     WString version = versionText;
     if (version.empty())
@@ -43,6 +45,19 @@ int InitializeLibrary(const WString& /*url*/, const WString& versionText)
     g_settings.Load();
     g_settings.Set(&SettingsFields::m_installedVersion, version);
     g_statistics.m_pSettings = &g_settings;
+
+    // The manifest's parts. The scheme starts empty rather than at the last
+    // URL's, so that a URL without http:// or https:// is refused by the
+    // fetch instead of being fetched with an earlier scheme.
+    WString host, path, scheme;
+    if (!SplitUrl(host, path, platform::Variant::MakeBstr(url), scheme))
+        return -1;
+    g_settings.Modify([&](SettingsFields& f) {
+        f.m_manifestHost = host;
+        f.m_manifestPath = path;
+        f.m_manifestScheme = scheme;
+    });
+
     ResolvePendingReminder();
     return 0;
 }

@@ -153,6 +153,36 @@ VANTREL_API void WINAPI Stats_Clear(void);
    to the caller (VariantClear it). Before Update_Init it is the empty text. */
 VANTREL_API VARIANT WINAPI Stats_UserID(void);
 
+/* Manifest access. Nothing is cached: every call fetches anew. Failures of
+   the fetch (unreachable server, HTTP status 400 to 599, a body shorter than
+   its Content-Length, ...) are reported through OnError on the caller's
+   thread. */
+
+/* The manifest's raw bytes. buf: a buffer of bufSize bytes owned by the
+   caller, or NULL. Copies at most bufSize - 1 bytes of the body followed by
+   a zero byte; with NULL or bufSize <= 0 nothing is written. Returns the
+   body's length + 1 (Update_GetXml(0, NULL) asks for the size needed; a
+   result above bufSize means the copy was cut), 0 on failure. */
+VANTREL_API int WINAPI Update_GetXml(int bufSize, char* buf);
+
+/* The value of the manifest tag tagName (VT_BSTR, cleared by the call): the
+   element directly under the root "Vantrel", or under its section L<lang>
+   for the configured language when that holds it. Tag names must be plain
+   XML names (letters, digits, '_', '-', '.', not starting with a digit);
+   others are refused without a fetch. On success *value (pass it empty: it
+   is overwritten, not cleared) receives the value, normally a VT_BSTR the
+   caller clears, and the result is non-zero; 0 when the tag is missing or
+   the fetch failed (*value untouched). A manifest that does not parse is
+   reported through OnError as 1610. */
+VANTREL_API VantrelBool WINAPI Update_GetXmlTag(VARIANT tagName, VARIANT* value);
+
+/* The what's-new page named by the manifest's what_is_new_link, decoded
+   from UTF-8 whatever character set it declares. The response must carry a
+   Content-Length (without one, OnError gets 12150). On success *html (pass
+   it empty: it is overwritten, not cleared) receives a VT_BSTR the caller
+   clears, and the result is non-zero; 0 otherwise (*html untouched). */
+VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
+
 #ifdef __cplusplus
 }
 #endif

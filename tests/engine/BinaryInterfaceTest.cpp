@@ -75,7 +75,10 @@ const char* const kExports[] = {
     "Update_AddLostOfSkippedVersions",
     "Update_ClearLostOfSkippedVersions",
     "Update_Close",
+    "Update_GetHTML",
     "Update_GetLostOfSkippedVersions",
+    "Update_GetXml",
+    "Update_GetXmlTag",
     "Update_Init",
 };
 

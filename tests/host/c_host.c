@@ -5,6 +5,7 @@
  * failures, each printed.
  */
 #include <stdio.h>
+#include <stdlib.h>
 #include <wchar.h>
 #include <windows.h>
 
@@ -77,6 +78,9 @@ int main(void)
         VantrelBool(WINAPI * statsAdd)(VARIANT, VARIANT) = (void*)Find("Stats_Add");
         void(WINAPI * statsClear)(void) = (void*)Find("Stats_Clear");
         VARIANT(WINAPI * statsUserId)(void) = (void*)Find("Stats_UserID");
+        int(WINAPI * getXml)(int, char*) = (void*)Find("Update_GetXml");
+        VantrelBool(WINAPI * getXmlTag)(VARIANT, VARIANT*) = (void*)Find("Update_GetXmlTag");
+        VantrelBool(WINAPI * getHtml)(VARIANT*) = (void*)Find("Update_GetHTML");
         if (failures)
             return failures;
 
@@ -133,6 +137,24 @@ int main(void)
         statsClear();
         CHECK(statsAdd(Text(L"launches"), Text(L"1")) != 0);
         statsClear();
+
+        /* The manifest exports against the harness's update server. */
+        {
+            wchar_t url[128];
+            char xml[16];
+            VARIANT value;
+            _snwprintf(url, 128, L"http://localhost:%hs/f/demo/manifest.xml", getenv("VT_HTTP_PORT"));
+            CHECK(init(Text(url), Text(L"1.0")) == 0);
+            CHECK(getXml(0, NULL) > (int)sizeof xml);
+            CHECK(getXml(sizeof xml, xml) > (int)sizeof xml && xml[0] == '<' && xml[sizeof xml - 1] == 0);
+            VariantInit(&value);
+            CHECK(getXmlTag(Text(L"product_name"), &value));
+            CHECK(value.vt == VT_BSTR && value.bstrVal && wcscmp(value.bstrVal, L"Demo Editor") == 0);
+            VariantClear(&value);
+            CHECK(!getXmlTag(Text(L"a["), &value) && value.vt == VT_EMPTY);
+            CHECK(getHtml(&value) && value.vt == VT_BSTR && SysStringLen(value.bstrVal) > 0);
+            VariantClear(&value);
+        }
         CHECK(close() == S_OK);
 
         setError(NULL, NULL);
