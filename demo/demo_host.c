@@ -1,7 +1,9 @@
 /*
  * A small host application that drives VantrelUpdate.dll the way a real one
  * would: it loads the library, registers its callbacks, initialises it with
- * the manifest URL given on the command line, and closes it again.
+ * the manifest URL given on the command line, reads the offered product and
+ * version and the what's-new page from the update server, and closes the
+ * library again.
  *
  *   demo_host.exe MANIFEST_URL [INSTALLED_VERSION]
  */
@@ -15,6 +17,8 @@ typedef void(WINAPI* SetOnErrorFn)(VantrelOnError, void*);
 typedef void(WINAPI* SetOnCloseApplicationFn)(VantrelOnCloseApplication, void*);
 typedef int(WINAPI* UpdateInitFn)(VARIANT, VARIANT);
 typedef HRESULT(WINAPI* UpdateCloseFn)(void);
+typedef VantrelBool(WINAPI* UpdateGetXmlTagFn)(VARIANT, VARIANT*);
+typedef VantrelBool(WINAPI* UpdateGetHtmlFn)(VARIANT*);
 
 static void WINAPI OnError(DWORD code, void* context)
 {
@@ -45,6 +49,30 @@ static void *Resolve(HMODULE library, const char* name)
         ExitProcess(2);
     }
     return address;
+}
+
+static void PrintTag(HMODULE library, const wchar_t* tag)
+{
+    VARIANT value;
+    VariantInit(&value);
+    printf("Update_GetXmlTag(\"%ls\")\n", tag);
+    if (((UpdateGetXmlTagFn)Resolve(library, "Update_GetXmlTag"))(TextVariant(tag), &value) && value.vt == VT_BSTR)
+        printf("  %ls\n", value.bstrVal ? value.bstrVal : L"");
+    else
+        printf("  (not found)\n");
+    VariantClear(&value);
+}
+
+static void PrintWhatsNew(HMODULE library)
+{
+    VARIANT html;
+    VariantInit(&html);
+    printf("Update_GetHTML()\n");
+    if (((UpdateGetHtmlFn)Resolve(library, "Update_GetHTML"))(&html) && html.vt == VT_BSTR)
+        printf("%ls\n", html.bstrVal ? html.bstrVal : L"");
+    else
+        printf("  (no page)\n");
+    VariantClear(&html);
 }
 
 /* Where the library keeps this host's Settings.xml. */
@@ -99,6 +127,10 @@ int wmain(int argc, wchar_t** argv)
     result = ((UpdateInitFn)Resolve(library, "Update_Init"))(TextVariant(argv[1]),
                                                              TextVariant(argc > 2 ? argv[2] : L""));
     printf("  result %d\n", result);
+
+    PrintTag(library, L"product_name");
+    PrintTag(library, L"current_version");
+    PrintWhatsNew(library);
 
     saved = ((UpdateCloseFn)Resolve(library, "Update_Close"))();
     printf("Update_Close: 0x%08lX\n", (unsigned long)saved);

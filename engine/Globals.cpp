@@ -15,10 +15,16 @@ platform::BusyGuard g_progressDialogMutex;
 platform::BusyGuard g_sendStatsMutex;
 CLibSettings g_settings;  // builds the data-folder path and creates the folders
 CLibProxy g_proxy;
-// The statistics and skipped-versions stores, the settings dialog, the timer
-// block and the progress dialog come here, in this order.
+CLibStatistics g_statistics;            // creates Statistics.xml when it is missing
+CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
+// The settings dialog, the timer block and the progress dialog come here,
+// in this order.
 ProxyPath g_proxyPath;
 
 // Plain records: constant-initialised, zero at load.
 CallbackTable g_callbacks;
+InternetHandles g_manifestHandles;
+InternetHandles g_htmlHandles;
+InternetHandles g_downloadHandles;
+InternetHandles g_statsHandles;
 std::atomic<DWORD> g_proxyPid{0};

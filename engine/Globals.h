@@ -4,9 +4,12 @@
 #include <atomic>
 
 #include "../platform/Sync.h"
+#include "HttpFetch.h"
 #include "Installation.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
+#include "SkippedVersions.h"
+#include "Statistics.h"
 
 extern platform::CriticalSection g_manifestFetchLock;  // serialises Update_GetXml
 extern platform::CriticalSection g_htmlFetchLock;      // serialises Update_GetHTML
@@ -16,7 +19,13 @@ extern platform::BusyGuard g_progressDialogMutex;      // the progress dialog is
 extern platform::BusyGuard g_sendStatsMutex;           // statistics are being sent
 extern CLibSettings g_settings;
 extern CLibProxy g_proxy;
+extern CLibStatistics g_statistics;
+extern CLibSkippedVersions g_skippedVersions;
 extern ProxyPath g_proxyPath;  // the launcher written out last
 
-// Plain records.
-extern std::atomic<DWORD> g_proxyPid;  // the launcher started last; 0: none
+// Plain records, zero at load.
+extern InternetHandles g_manifestHandles;  // Update_GetXml, Update_GetXmlTag
+extern InternetHandles g_htmlHandles;      // Update_GetHTML only
+extern InternetHandles g_downloadHandles;  // the installer download
+extern InternetHandles g_statsHandles;     // the statistics request
+extern std::atomic<DWORD> g_proxyPid;      // the launcher started last; 0: none

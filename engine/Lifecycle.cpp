@@ -1,8 +1,10 @@
 #include "Lifecycle.h"
 
+#include "../platform/Com.h"
 #include "../platform/UtcDate.h"
 #include "Globals.h"
 #include "Installation.h"
+#include "UrlSplit.h"
 
 using platform::WString;
 
@@ -36,14 +38,32 @@ void ResolvePendingReminder()
 
 }  // namespace
 
-int InitializeLibrary(const WString& /*url*/, const WString& version)
+int InitializeLibrary(const WString& url, const WString& versionText)
 {
+    WString version = versionText;
+    if (version.empty())
+        CLibProxy::GetHostProductVersion(version);  // none: the version stays empty
     g_settings.Load();
     g_settings.Set(&SettingsFields::m_installedVersion, version);
+    g_statistics.m_pSettings = &g_settings;
+
+    // The manifest's parts. The scheme starts empty rather than at the last
+    // URL's, so that a URL without http:// or https:// is refused by the
+    // fetch instead of being fetched with an earlier scheme.
+    WString host, path, scheme;
+    if (!SplitUrl(host, path, platform::Variant::MakeBstr(url), scheme))
+        return -1;
+    g_settings.Modify([&](SettingsFields& f) {
+        f.m_manifestHost = host;
+        f.m_manifestPath = path;
+        f.m_manifestScheme = scheme;
+    });
+
     // An installation prepared during the last run goes first; a pending
     // reminder then waits for the launch after.
     if (g_settings.Get(&SettingsFields::isRunInstall))
         return RunPreparedInstallation() ? 1 : 0;
+
     ResolvePendingReminder();
     return 0;
 }

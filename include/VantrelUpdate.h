@@ -113,6 +113,80 @@ VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
    and writes Settings.xml. Returns the HRESULT of that write. */
 VANTREL_API HRESULT WINAPI Update_Close(void);
 
+/* Skipped versions: the versions the user chose to skip, kept in
+   SkippedVersions.xml in the library's data folder, in the order they were
+   added. COM need not be initialised on the calling thread. */
+
+/* Appends version (VT_BSTR; a NULL BSTR is the empty text) as it stands;
+   duplicates are kept. Returns false for another VARIANT type (nothing
+   stored) and when the version could not be stored (the file is busy, not
+   readable, not writable, or is not a skipped-versions file); the file is
+   then left as it was. The VARIANT is cleared in every case. */
+VANTREL_API VantrelBool WINAPI Update_AddLostOfSkippedVersions(VARIANT version);
+
+/* Hands the stored versions, in file order, to *list (list must not be NULL;
+   nothing happens then). With *list NULL: a new one-dimensional VT_BSTR array
+   with the versions at indexes 0 to n-1, unlocked, which the caller destroys
+   with SafeArrayDestroy. With *list pointing to the caller's own
+   one-dimensional VT_BSTR array: the versions are appended after its last
+   element (its lower bound is kept); any other array, or one that cannot
+   grow (locked, fixed size), is left unchanged. When there are no versions,
+   or the file cannot be read, *list is left exactly as it was (NULL stays
+   NULL). */
+VANTREL_API void WINAPI Update_GetLostOfSkippedVersions(SAFEARRAY** list);
+
+/* Empties the list of skipped versions. */
+VANTREL_API void WINAPI Update_ClearLostOfSkippedVersions(void);
+
+/* Usage statistics: tag/value records kept in Statistics.xml in the data
+   folder until they are sent to the update server. COM need not be
+   initialised on the calling thread. */
+
+/* Stores one record: tag and value (both VT_BSTR; either may be empty; tags
+   need not be unique). Returns true when the record was written; false for
+   another VARIANT type, and when the file is busy, not readable, not
+   writable, or is not a statistics file (it is then left as it was; a file
+   that does not parse is replaced by one holding just this record). Both
+   VARIANTs are cleared in every case. */
+VANTREL_API VantrelBool WINAPI Stats_Add(VARIANT tag, VARIANT value);
+
+/* Removes every stored record. */
+VANTREL_API void WINAPI Stats_Clear(void);
+
+/* The anonymous user id sent with the statistics, as a VT_BSTR that belongs
+   to the caller (VariantClear it). Before Update_Init it is the empty text. */
+VANTREL_API VARIANT WINAPI Stats_UserID(void);
+
+/* Manifest access. Nothing is cached: every call fetches anew. Failures of
+   the fetch (unreachable server, HTTP status 400 to 599, a body shorter than
+   its Content-Length, ...) are reported through OnError on the caller's
+   thread. */
+
+/* The manifest's raw bytes. buf: a buffer of bufSize bytes owned by the
+   caller, or NULL. Copies at most bufSize - 1 bytes of the body followed by
+   a zero byte; with NULL or bufSize <= 0 nothing is written. Returns the
+   body's length + 1 (Update_GetXml(0, NULL) asks for the size needed; a
+   result above bufSize means the copy was cut), 0 on failure. */
+VANTREL_API int WINAPI Update_GetXml(int bufSize, char* buf);
+
+/* The value of the manifest tag tagName (VT_BSTR, cleared by the call): the
+   element directly under the root "Vantrel", or under its section L<lang>
+   for the configured language when that holds it. Tag names must be plain
+   XML names (letters, digits, '_', '-', '.', not starting with a digit);
+   others are refused without a fetch. On success *value (pass it empty: it
+   is overwritten, not cleared) receives the value, normally a VT_BSTR the
+   caller clears, and the result is non-zero; 0 when the tag is missing or
+   the fetch failed (*value untouched). A manifest that does not parse is
+   reported through OnError as 1610. */
+VANTREL_API VantrelBool WINAPI Update_GetXmlTag(VARIANT tagName, VARIANT* value);
+
+/* The what's-new page named by the manifest's what_is_new_link, decoded
+   from UTF-8 whatever character set it declares. The response must carry a
+   Content-Length (without one, OnError gets 12150). On success *html (pass
+   it empty: it is overwritten, not cleared) receives a VT_BSTR the caller
+   clears, and the result is non-zero; 0 otherwise (*html untouched). */
+VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
+
 /* Installation. */
 
 /* Installs a downloaded update once the host has exited. installerPath: the

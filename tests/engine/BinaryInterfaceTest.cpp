@@ -62,9 +62,25 @@ std::wstring BinDir()
 }
 
 const char* const kExports[] = {
-    "Set_OnCloseApplication", "Set_OnDownloadComplete", "Set_OnError", "Set_OnNoUpdatesAvailable",
-    "Set_OnRunInstall",       "Set_OnUpdatesAvailable", "Set_OnUserChoice", "Update_Close",
-    "Update_Init",            "Update_Install",
+    "Set_OnCloseApplication",
+    "Set_OnDownloadComplete",
+    "Set_OnError",
+    "Set_OnNoUpdatesAvailable",
+    "Set_OnRunInstall",
+    "Set_OnUpdatesAvailable",
+    "Set_OnUserChoice",
+    "Stats_Add",
+    "Stats_Clear",
+    "Stats_UserID",
+    "Update_AddLostOfSkippedVersions",
+    "Update_ClearLostOfSkippedVersions",
+    "Update_Close",
+    "Update_GetHTML",
+    "Update_GetLostOfSkippedVersions",
+    "Update_GetXml",
+    "Update_GetXmlTag",
+    "Update_Init",
+    "Update_Install",
 };
 
 // What the library may import: parts of the system, nothing of a compiler's

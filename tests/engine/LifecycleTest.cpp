@@ -4,6 +4,7 @@
 
 #include "SettingsFixture.h"
 #include "TestEnv.h"
+#include "engine/DataFolder.h"
 #include "engine/Globals.h"
 
 using testenv::TextVariant;
@@ -150,4 +151,15 @@ TEST_F(LifecycleTest, CloseWritesTheSettingsAndReportsTheWrite)
     g_settings.Set(&SettingsFields::m_settingsPath, testenv::DataFolder() + L"\\missing\\Settings.xml");
     const HRESULT failed = Update_Close();
     EXPECT_TRUE(FAILED(failed)) << std::hex << failed;
+}
+
+TEST(DataFolder, IsCreatedWhenTheLibraryLoadsAndNamedAfterTheHost)
+{
+    // The folder ends in this program's own file name, extension included.
+    const std::wstring folder = testenv::DataFolder();
+    EXPECT_NE(std::wstring::npos, folder.find(L"\\Vantrel\\lifecycle_test.exe"));
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(folder + L"\\Settings.xml", DataFilePath(L"Settings.xml"));
 }

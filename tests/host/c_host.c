@@ -5,6 +5,8 @@
  * failures, each printed.
  */
 #include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
 #include <windows.h>
 
 #include "../../include/VantrelUpdate.h"
@@ -74,6 +76,15 @@ int main(void)
         int(WINAPI * init)(VARIANT, VARIANT) = (void*)Find("Update_Init");
         HRESULT(WINAPI * close)(void) = (void*)Find("Update_Close");
         void(WINAPI * install)(VARIANT, VARIANT) = (void*)Find("Update_Install");
+        VantrelBool(WINAPI * addSkipped)(VARIANT) = (void*)Find("Update_AddLostOfSkippedVersions");
+        void(WINAPI * getSkipped)(SAFEARRAY**) = (void*)Find("Update_GetLostOfSkippedVersions");
+        void(WINAPI * clearSkipped)(void) = (void*)Find("Update_ClearLostOfSkippedVersions");
+        VantrelBool(WINAPI * statsAdd)(VARIANT, VARIANT) = (void*)Find("Stats_Add");
+        void(WINAPI * statsClear)(void) = (void*)Find("Stats_Clear");
+        VARIANT(WINAPI * statsUserId)(void) = (void*)Find("Stats_UserID");
+        int(WINAPI * getXml)(int, char*) = (void*)Find("Update_GetXml");
+        VantrelBool(WINAPI * getXmlTag)(VARIANT, VARIANT*) = (void*)Find("Update_GetXmlTag");
+        VantrelBool(WINAPI * getHtml)(VARIANT*) = (void*)Find("Update_GetHTML");
         if (failures)
             return failures;
 
@@ -94,11 +105,65 @@ int main(void)
             number.lVal = 3;
             CHECK(init(number, Text(L"1.0")) == -1);
         }
+        {
+            /* Before Update_Init the user id is the empty text. */
+            VARIANT id = statsUserId();
+            CHECK(id.vt == VT_BSTR && SysStringLen(id.bstrVal) == 0);
+            VariantClear(&id);
+        }
         CHECK(init(Text(L"http://localhost/f/manifest.xml"), Text(L"1.0")) == 0);
         /* An installer that is not there: reported, and the host stays. */
         install(Text(L"C:\\no such folder\\setup.exe"), Text(L"/S"));
         CHECK(lastError == ERROR_PATH_NOT_FOUND);
         CHECK(closeCalls == 0);
+
+        {
+            VARIANT id = statsUserId();
+            CHECK(id.vt == VT_BSTR && SysStringLen(id.bstrVal) == 36);
+            VariantClear(&id);
+        }
+
+        {
+            SAFEARRAY* list = NULL;
+            LONG index = 1;
+            BSTR second = NULL;
+            clearSkipped();
+            getSkipped(&list);
+            CHECK(list == NULL);
+            CHECK(addSkipped(Text(L"2.0.5")) != 0);
+            CHECK(addSkipped(Text(L"2.1.0")) != 0);
+            getSkipped(&list);
+            CHECK(list != NULL);
+            if (list) {
+                CHECK(SafeArrayGetElement(list, &index, &second) == S_OK);
+                CHECK(second && wcscmp(second, L"2.1.0") == 0);
+                SysFreeString(second);
+                CHECK(SafeArrayDestroy(list) == S_OK);
+            }
+            clearSkipped();
+        }
+
+        statsClear();
+        CHECK(statsAdd(Text(L"launches"), Text(L"1")) != 0);
+        statsClear();
+
+        /* The manifest exports against the harness's update server. */
+        {
+            wchar_t url[128];
+            char xml[16];
+            VARIANT value;
+            _snwprintf(url, 128, L"http://localhost:%hs/f/demo/manifest.xml", getenv("VT_HTTP_PORT"));
+            CHECK(init(Text(url), Text(L"1.0")) == 0);
+            CHECK(getXml(0, NULL) > (int)sizeof xml);
+            CHECK(getXml(sizeof xml, xml) > (int)sizeof xml && xml[0] == '<' && xml[sizeof xml - 1] == 0);
+            VariantInit(&value);
+            CHECK(getXmlTag(Text(L"product_name"), &value));
+            CHECK(value.vt == VT_BSTR && value.bstrVal && wcscmp(value.bstrVal, L"Demo Editor") == 0);
+            VariantClear(&value);
+            CHECK(!getXmlTag(Text(L"a["), &value) && value.vt == VT_EMPTY);
+            CHECK(getHtml(&value) && value.vt == VT_BSTR && SysStringLen(value.bstrVal) > 0);
+            VariantClear(&value);
+        }
         CHECK(close() == S_OK);
 
         setError(NULL, NULL);

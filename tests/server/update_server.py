@@ -42,7 +42,9 @@ Request log, DIR/requests.jsonl: one JSON object per request, appended and
 flushed per line:
   {"t": unix time (float), "listener": "http"|"https"|"https_self"|"proxy",
    "method": "GET", "target": the request target exactly as received
-   (undecoded, query included), "version": "HTTP/1.1",
+   (undecoded, query included; every byte becomes the character of the same
+   number, ISO-8859-1, so a raw non-ASCII byte stays recognisable),
+   "version": "HTTP/1.1",
    "headers": {name: value} (names in their original case; a repeated
    header's values are joined with ", ")}
 A request is logged when its head has been read, before it is answered.  The
@@ -74,7 +76,8 @@ With the /b/ prefix the query is not interpreted at all (the client owns it,
 e.g. /b/status=500/stats?USERID=...); without it the query of every path
 except /stats is read as misbehaviour keys.  Items are separated by "&" (query)
 or ";" (prefix), each is KEY=VALUE, and the value is percent-decoded ("+"
-stays "+").  An unknown key or a malformed value gives 400.
+stays "+"; in the prefix write "/" and ";" inside a value as %2F and %3B).
+An unknown key, a malformed value or a control character gives 400.
   status=N       answer with status N (100..999).  The body is still the
                  content, or a short text when the path has none (empty for
                  /stats).  For 1xx, 204 and 304 no body is sent (HTTP allows
@@ -285,10 +288,13 @@ def read_request(conn):
         text = line.decode("latin-1").rstrip("\r\n")
     except UnicodeDecodeError:
         raise BadRequest("bad request line")
-    parts = text.split(" ")
-    if len(parts) != 3 or not parts[0] or not parts[1]:
+    # The target is everything between the method and the version, so that
+    # a client that sends a raw blank in it is still served and logged as
+    # it sent the line.
+    method, _, rest = text.partition(" ")
+    target, _, version = rest.rpartition(" ")
+    if not method or not target:
         raise BadRequest("bad request line")
-    method, target, version = parts
     if not version.startswith("HTTP/1."):
         raise BadRequest("unsupported version")
     headers = []
@@ -532,8 +538,8 @@ class ServerContext:
 def parse_misbehaviour(path, query):
     """Returns (Misbehaviour, content path) for a request path and query."""
     if path.startswith("/b/"):
-        spec, slash, rest = path[3:].partition("/")
-        return Misbehaviour.parse(spec, ";"), "/" + rest
+        keys, slash, rest = path[3:].partition("/")
+        return Misbehaviour.parse(keys, ";"), "/" + rest
     if path == "/stats" or path.startswith("/stats/"):
         return Misbehaviour(), path
     return Misbehaviour.parse(query, "&"), path
@@ -554,12 +560,12 @@ class ListenerServer(socketserver.ThreadingTCPServer):
         super().__init__((LISTEN_HOST, 0), handler)
 
     def finish_request(self, request, client_address):
-        # The TLS handshake runs here, on the connection's own thread, so a
-        # client that never finishes it blocks nobody else.
         try:
             request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         except OSError:
             pass
+        # The TLS handshake runs here, on the connection's own thread, so a
+        # client that never finishes it blocks nobody else.
         if self.tls is not None:
             try:
                 request.settimeout(30)
@@ -633,7 +639,8 @@ def send_content(conn, request, content, misbehaviour, keep_alive):
     if misbehaviour.length is not None or status < 200:
         keep_alive = False
     fields = [("Content-Type", misbehaviour.ctype or content.ctype)]
-    if length_value is not None and (status != 204 or misbehaviour.length):
+    if length_value is not None and (
+            (status >= 200 and status != 204) or misbehaviour.length):
         fields.append(("Content-Length", length_value))
     fields.append(("Connection", "keep-alive" if keep_alive else "close"))
 
@@ -919,10 +926,12 @@ def main():
         "VT_PROXY_PORT": ListenerServer("proxy", ProxyHandler, context),
     }
     silent = SilentListener()
+    # Every port is known before the first request can substitute them.
     for name, server in servers.items():
         context.ports[name] = server.server_address[1]
-        start_thread(server.serve_forever)
     context.ports["VT_SILENT_PORT"] = silent.port
+    for server in servers.values():
+        start_thread(server.serve_forever)
     start_thread(silent.run)
 
     stop = threading.Event()

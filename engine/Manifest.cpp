@@ -1,0 +1,139 @@
+#include "Manifest.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "../platform/Com.h"
+#include "../platform/XmlDocument.h"
+#include "Callbacks.h"
+#include "Globals.h"
+#include "UrlSplit.h"
+
+using platform::WString;
+
+namespace {
+
+// The manifest GET; `opened` runs once the server has answered with a
+// status that lets the body be read.
+template <typename Opened>
+bool FetchManifestWith(std::string& body, Opened&& opened)
+{
+    platform::ScopedLock hold(g_manifestFetchLock);
+    WString host, path, scheme;
+    g_settings.Modify([&](SettingsFields& f) {
+        host = f.m_manifestHost;
+        path = f.m_manifestPath;
+        scheme = f.m_manifestScheme;
+    });
+    HttpFetch fetch(g_manifestHandles);
+    if (!fetch.Open(host, path, scheme))
+        return false;
+    opened();
+    BodyRules rules;
+    rules.limit = kMaxManifestBytes;
+    return fetch.ReadBody(rules, body);
+}
+
+// The document text of a manifest body: from its first "<" (a byte-order
+// mark or other text before it is skipped) up to its first zero byte.
+WString ManifestText(const std::string& body)
+{
+    const size_t end = std::min(body.find('\0'), body.size());
+    const size_t start = body.find('<');
+    if (start == std::string::npos || start >= end)
+        return WString();
+    return platform::Utf8ToWide(body.data() + start, end - start);
+}
+
+}  // namespace
+
+bool FetchManifest(std::string& body)
+{
+    return FetchManifestWith(body, [] {});
+}
+
+int GetManifestXml(int bufSize, char* buf)
+{
+    const bool hasBuffer = buf != nullptr && bufSize > 0;
+    std::string body;
+    if (!FetchManifestWith(body, [&] {
+            if (hasBuffer)
+                std::memset(buf, 0, static_cast<size_t>(bufSize));
+        }))
+        return 0;
+    if (hasBuffer) {
+        const size_t copied = std::min(body.size(), static_cast<size_t>(bufSize) - 1);
+        std::memcpy(buf, body.data(), copied);
+        buf[copied] = '\0';
+    }
+    return static_cast<int>(body.size() + 1);
+}
+
+bool GetManifestTag(const WString& tagName, VARIANT* value)
+{
+    // Both names go into a selection pattern, which MSXML may crash on when
+    // it is malformed.
+    if (!value || !platform::IsPlainXmlName(tagName))
+        return false;
+    const WString lang = g_settings.GetLanguage();
+    const WString section = L"L" + lang;
+    if (!lang.empty() && !platform::IsPlainXmlName(section))
+        return false;
+
+    platform::ScopedComInit com;
+    if (!com.Usable())
+        return false;
+    std::string body;
+    if (!FetchManifest(body))
+        return false;
+
+    platform::XmlDocument document;
+    if (FAILED(document.Create()))
+        return false;
+    if (document.LoadXml(ManifestText(body)) != S_OK) {
+        CallOnError(ERROR_BAD_CONFIGURATION);
+        return false;
+    }
+    platform::ComPtr<IXMLDOMNode> node;
+    HRESULT found = S_FALSE;
+    if (!lang.empty())
+        found = document.SelectNode(nullptr, L"Vantrel/" + section + L"/" + tagName, node);
+    if (found != S_OK)
+        found = document.SelectNode(nullptr, L"Vantrel/" + tagName, node);
+    if (found != S_OK)
+        return false;
+    VARIANT typed;
+    VariantInit(&typed);
+    if (node->get_nodeTypedValue(&typed) != S_OK) {
+        VariantClear(&typed);
+        return false;
+    }
+    *value = typed;
+    return true;
+}
+
+bool GetWhatsNewHtml(VARIANT* html)
+{
+    if (!html)
+        return false;
+    platform::ScopedLock hold(g_htmlFetchLock);
+    platform::Variant link;
+    if (!GetManifestTag(L"what_is_new_link", link.Get()))
+        return false;
+    WString host, path, scheme;
+    if (!SplitUrl(host, path, link.Detach(), scheme))
+        return false;
+
+    HttpFetch fetch(g_htmlHandles);
+    if (!fetch.Open(host, path, scheme))
+        return false;
+    BodyRules rules;
+    rules.lengthRequired = true;
+    rules.limit = kMaxWhatsNewBytes;
+    std::string body;
+    if (!fetch.ReadBody(rules, body))
+        return false;
+    const size_t end = std::min(body.find('\0'), body.size());
+    *html = platform::Variant::MakeBstr(platform::Utf8ToWide(body.data(), end));
+    return true;
+}
