@@ -92,6 +92,14 @@ DWORD LaunchInstaller(const WString& installerPath, const WString& installerPara
     return error;
 }
 
+// A new version is being installed: the versions skipped so far are
+// forgotten when the settings say so.
+void EraseSkippedVersionsWhenConfigured()
+{
+    if (g_settings.Get(&SettingsFields::isEraseSkippedVer))
+        g_skippedVersions.Clear();
+}
+
 }  // namespace
 
 WString BuildLauncherCommandLine(DWORD hostPid, const WString& settingsPath, const WString& installerPath,
@@ -209,6 +217,7 @@ bool LastLauncherIsRunning()
 
 void InstallUpdate(const WString& installerPath, const WString& installerParams)
 {
+    EraseSkippedVersionsWhenConfigured();
     const DWORD error = LaunchInstaller(installerPath, installerParams);
     if (error != ERROR_SUCCESS) {
         CallOnError(error);
@@ -222,6 +231,7 @@ bool RunPreparedInstallation()
     g_settings.Set(&SettingsFields::isRunInstall, false);
     if (FAILED(g_settings.Save()))
         return false;
+    EraseSkippedVersionsWhenConfigured();
     const SettingsFields fields = g_settings.Snapshot();
     return LaunchInstaller(fields.installFilePath, fields.installFilePathParams) == ERROR_SUCCESS;
 }

@@ -191,8 +191,9 @@ VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
 
 /* Installs a downloaded update once the host has exited. installerPath: the
    installer's full path (VT_BSTR); installerParams: its command-line
-   parameters (VT_BSTR, passed to the installer unchanged). The installer
-   must carry a valid Authenticode signature whose chain ends in a trusted
+   parameters (VT_BSTR, passed to the installer unchanged). When the
+   settings' isEraseSkippedVer is set, the skipped versions are cleared
+   first. The installer must carry a valid Authenticode signature whose chain ends in a trusted
    root and whose signer is meant for code signing. Then the library starts
    its installer launcher, which waits for this process to end, runs the
    installer and shows a progress window unless HowToInstall2 in the

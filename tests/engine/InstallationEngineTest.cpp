@@ -175,3 +175,26 @@ TEST_F(InstallationEngineTest, NothingIsHandedOverWhenTheClearedFlagCannotBeSave
     EXPECT_EQ(pidBefore, g_proxyPid.load()) << "a launcher was started";
     EXPECT_EQ(0, g_closeCalls);
 }
+
+TEST_F(InstallationEngineTest, ClearsTheSkippedVersionsOnlyWhenConfigured)
+{
+    ScratchFolder folder(L"engine install");
+    const std::wstring installer = folder.File(L"Setup.exe");
+    CopyFileOrFail(InstallerFixture(L"signed"), installer);
+    for (const bool erase : {false, true}) {
+        ASSERT_EQ(S_OK, g_skippedVersions.Clear());
+        ASSERT_EQ(S_OK, g_skippedVersions.Add(L"1.5"));
+        ASSERT_EQ(S_OK, g_skippedVersions.Add(L"2.0"));
+        g_settings.Set(&SettingsFields::isEraseSkippedVer, erase);
+        LauncherCleanup cleanup;
+        const int closeCallsBefore = g_closeCalls;
+        Update_Install(TextVariant(installer), TextVariant(L""));
+        EXPECT_EQ(closeCallsBefore + 1, g_closeCalls);
+        std::vector<WString> versions;
+        ASSERT_EQ(S_OK, g_skippedVersions.Read(versions));
+        const std::vector<WString> expected = erase ? std::vector<WString>() : std::vector<WString>{L"1.5", L"2.0"};
+        EXPECT_EQ(expected, versions)
+            << "isEraseSkippedVer " << erase;
+    }
+    g_skippedVersions.Clear();
+}

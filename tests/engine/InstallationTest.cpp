@@ -94,6 +94,11 @@ protected:
     std::wstring installer, marker;
 };
 
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
 // The launcher the host had started when it was told to exit: a proxy.exe
 // in a folder of its own directly under the temporary folder.
 void ExpectPrivateLauncher(const std::string& launcher)
@@ -221,11 +226,14 @@ TEST_F(InstallationTest, EveryLaunchWritesAFreshLauncherAndNeverStartsAPlantedOn
 
 TEST_F(InstallationTest, APreparedInstallationIsHandedOverByInitOnce)
 {
+    ComScope com;
     CopyFileOrFail(InstallerFixture(L"signed"), installer);
     WriteSettings("<installFilePath>" + Narrow(installer) +
                   "</installFilePath><installFilePathParams>/S /D=x</installFilePathParams>"
-                  "<isRunInstall>1</isRunInstall><HowToInstall2>1</HowToInstall2>"
-                  "<manualCheckLater>1</manualCheckLater><timerUpdate>1</timerUpdate>");
+                  "<isRunInstall>1</isRunInstall><HowToInstall2>1</HowToInstall2><isEraseSkippedVer>1"
+                  "</isEraseSkippedVer><manualCheckLater>1</manualCheckLater><timerUpdate>1</timerUpdate>");
+    const std::wstring skipped = FolderOf(FakeHostSettingsPath()) + L"\\SkippedVersions.xml";
+    WriteBytes(skipped, "<?xml version='1.0' encoding='utf-8'?><SkippedVersions><ver>1.5</ver></SkippedVersions>");
 
     HostRun host(L"init", folder.File(L"host.txt"));
     const KeyValueFile result = host.Result();
@@ -236,6 +244,8 @@ TEST_F(InstallationTest, APreparedInstallationIsHandedOverByInitOnce)
     const std::string saved = ReadBytes(FakeHostSettingsPath());
     EXPECT_NE(std::string::npos, saved.find("<isRunInstall>0</isRunInstall>")) << saved;
     EXPECT_NE(std::string::npos, saved.find("<manualCheckLater>1</manualCheckLater>")) << saved;
+    EXPECT_TRUE(XmlFileHasRoot(skipped, L"SkippedVersions"));
+    EXPECT_EQ(std::string::npos, ReadBytes(skipped).find("<ver>")) << "the skipped versions were kept";
 
     EXPECT_FALSE(MarkerWritten(300));
     const ULONGLONG hostEnded = host.End();
