@@ -90,9 +90,10 @@ DWORD ChainError(PCCERT_CHAIN_CONTEXT chain)
         return static_cast<DWORD>(CERT_E_EXPIRED);
     if (bits & CERT_TRUST_IS_REVOKED)
         return static_cast<DWORD>(CRYPT_E_REVOKED);
-    if (bits & (CERT_TRUST_IS_NOT_VALID_FOR_USAGE | CERT_TRUST_IS_NOT_SIGNATURE_VALID))
-        return bits & CERT_TRUST_IS_NOT_VALID_FOR_USAGE ? static_cast<DWORD>(CERT_E_WRONG_USAGE)
-                                                        : static_cast<DWORD>(TRUST_E_CERT_SIGNATURE);
+    if (bits & CERT_TRUST_IS_NOT_VALID_FOR_USAGE)
+        return static_cast<DWORD>(CERT_E_WRONG_USAGE);
+    if (bits & CERT_TRUST_IS_NOT_SIGNATURE_VALID)
+        return static_cast<DWORD>(TRUST_E_CERT_SIGNATURE);
     return static_cast<DWORD>(CERT_E_CHAINING);
 }
 
