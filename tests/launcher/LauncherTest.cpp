@@ -39,6 +39,7 @@ namespace {
 struct SettingsCase {
     const char* name;
     const char* content;  // nullptr: no Settings.xml at all
+    bool locked;          // held open without sharing while the launcher runs
 };
 
 class ProgressRoad : public LauncherTest, public ::testing::WithParamInterface<SettingsCase> {};
@@ -50,13 +51,16 @@ TEST_P(ProgressRoad, ShowsTheTopmostProgressWindowUntilTheInstallerEnds)
     const SettingsCase& c = GetParam();
     if (c.content)
         WriteBytes(settings, c.content);
+    HANDLE lock = c.locked ? CreateFileW(settings.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                           : INVALID_HANDLE_VALUE;
     FakeInstallerEnv env(folder.Path(), releaseInstaller.Name());
     auto launcher = StartLauncher(L"0");  // no host to wait for
 
     ASSERT_TRUE(WaitUntil([&] { return ProgressWindow() != nullptr; }));
     const HWND window = ProgressWindow();
     EXPECT_EQ(caption, WindowCaption(window));
-    EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // The caption comes a moment before the window is put on top.
+    EXPECT_TRUE(WaitUntil([&] { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 2000));
     ASSERT_TRUE(MarkerWritten());
 
     EXPECT_FALSE(launcher->WaitForExit(200)) << "the launcher left while the installer ran";
@@ -65,15 +69,21 @@ TEST_P(ProgressRoad, ShowsTheTopmostProgressWindowUntilTheInstallerEnds)
     EXPECT_TRUE(launcher->WaitForExit());
     EXPECT_EQ(0u, launcher->ExitCode());
     EXPECT_FALSE(IsWindow(window));
+    if (lock != INVALID_HANDLE_VALUE)
+        CloseHandle(lock);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HowToInstall2, ProgressRoad,
     ::testing::Values(
-        SettingsCase{"Zero", "<?xml version='1.0' encoding='utf-8'?><Settings><HowToInstall2>0</HowToInstall2></Settings>"},
-        SettingsCase{"Missing", "<?xml version='1.0' encoding='utf-8'?><Settings><isRunInstall>0</isRunInstall></Settings>"},
-        SettingsCase{"Malformed", "<?xml version='1.0' encoding='utf-8'?><Settings><HowToInstall2>1</How"},
-        SettingsCase{"NoFile", nullptr}),
+        SettingsCase{"Zero", "<?xml version='1.0' encoding='utf-8'?><Settings><HowToInstall2>0</HowToInstall2></Settings>",
+                     false},
+        SettingsCase{"Missing", "<?xml version='1.0' encoding='utf-8'?><Settings><isRunInstall>0</isRunInstall></Settings>",
+                     false},
+        SettingsCase{"Malformed", "<?xml version='1.0' encoding='utf-8'?><Settings><HowToInstall2>1</How", false},
+        SettingsCase{"Unreadable", "<?xml version='1.0' encoding='utf-8'?><Settings><HowToInstall2>1</HowToInstall2></Settings>",
+                     true},
+        SettingsCase{"NoFile", nullptr, false}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
 TEST_F(LauncherTest, TheInstallerIsResumedOnlyOnceItsWindowIsThere)
