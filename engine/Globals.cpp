@@ -24,3 +24,5 @@ InternetHandles g_manifestHandles;
 InternetHandles g_htmlHandles;
 InternetHandles g_downloadHandles;
 InternetHandles g_statsHandles;
+SendStatsThreadParams g_sendStatsParams;
+platform::WorkerSlot g_pSendStatsThread;

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "../platform/Sync.h"
+#include "../platform/WorkerSlot.h"
 #include "HttpFetch.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
 #include "SkippedVersions.h"
 #include "Statistics.h"
+#include "StatsSender.h"
 
 extern platform::CriticalSection g_manifestFetchLock;  // serialises Update_GetXml
 extern platform::CriticalSection g_htmlFetchLock;      // serialises Update_GetHTML
@@ -24,3 +26,5 @@ extern InternetHandles g_manifestHandles;  // Update_GetXml, Update_GetXmlTag
 extern InternetHandles g_htmlHandles;      // Update_GetHTML only
 extern InternetHandles g_downloadHandles;  // the installer download
 extern InternetHandles g_statsHandles;     // the statistics request
+extern SendStatsThreadParams g_sendStatsParams;  // filled by every start of the statistics thread
+extern platform::WorkerSlot g_pSendStatsThread;  // the statistics thread started last
