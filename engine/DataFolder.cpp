@@ -1,8 +1,9 @@
 #include "DataFolder.h"
 
 #include <shlobj.h>
-#include <vector>
 #include <windows.h>
+
+#include "../platform/ModulePath.h"
 
 using platform::WString;
 
@@ -11,20 +12,8 @@ namespace {
 // The executable's file name, from the process's module path.
 WString HostExecutableName()
 {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return WString();
-        if (length < buffer.size()) {
-            const WString path(buffer.data(), length);
-            const size_t slash = path.find_last_of(L'\\');
-            return slash == WString::npos ? path : path.substr(slash + 1);
-        }
-        if (buffer.size() >= 32768)
-            return WString();
-        buffer.resize(buffer.size() * 2);
-    }
+    const WString path = platform::ModuleFilePath();
+    return path.substr(path.find_last_of(L'\\') + 1);
 }
 
 }  // namespace

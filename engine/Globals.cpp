@@ -28,3 +28,5 @@ InternetHandles g_htmlHandles;
 InternetHandles g_downloadHandles;
 InternetHandles g_statsHandles;
 std::atomic<DWORD> g_proxyPid{0};
+SendStatsThreadParams g_sendStatsParams;
+platform::WorkerSlot g_pSendStatsThread;

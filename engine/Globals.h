@@ -4,12 +4,14 @@
 #include <atomic>
 
 #include "../platform/Sync.h"
+#include "../platform/WorkerSlot.h"
 #include "HttpFetch.h"
 #include "Installation.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
 #include "SkippedVersions.h"
 #include "Statistics.h"
+#include "StatsSender.h"
 
 extern platform::CriticalSection g_manifestFetchLock;  // serialises Update_GetXml
 extern platform::CriticalSection g_htmlFetchLock;      // serialises Update_GetHTML
@@ -29,3 +31,5 @@ extern InternetHandles g_htmlHandles;      // Update_GetHTML only
 extern InternetHandles g_downloadHandles;  // the installer download
 extern InternetHandles g_statsHandles;     // the statistics request
 extern std::atomic<DWORD> g_proxyPid;      // the launcher started last; 0: none
+extern SendStatsThreadParams g_sendStatsParams;  // filled by every start of the statistics thread
+extern platform::WorkerSlot g_pSendStatsThread;  // the statistics thread started last

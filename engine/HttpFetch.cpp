@@ -168,7 +168,7 @@ bool HttpFetch::Fail(DWORD code)
     return false;
 }
 
-bool HttpFetch::Open(const WString& host, const WString& object, const WString& scheme)
+bool HttpFetch::Open(const WString& host, const WString& object, const WString& scheme, DWORD extraFlags)
 {
     if (m_failed)
         return false;
@@ -197,7 +197,7 @@ bool HttpFetch::Open(const WString& host, const WString& object, const WString& 
     }
     const WString objectPath = L"/" + object;
     const DWORD flags = (secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_KEEP_CONNECTION) | INTERNET_FLAG_RELOAD |
-                        INTERNET_FLAG_NO_CACHE_WRITE;
+                        INTERNET_FLAG_NO_CACHE_WRITE | extraFlags;
     DWORD timeout = FetchTimeout();
 
     // Each handle is stored as soon as it exists, so that the error exit or
@@ -244,6 +244,7 @@ bool HttpFetch::Open(const WString& host, const WString& object, const WString& 
     if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE, status, &size, nullptr))
         return FailWithLastError();
     const int code = platform::ParseLeadingInt(status);
+    m_status = code > 0 ? static_cast<DWORD>(code) : 0;
     if (code >= 400 && code <= 599)
         return Fail(static_cast<DWORD>(code));
     return true;

@@ -75,8 +75,14 @@ public:
     // with ERROR_INTERNET_UNRECOGNIZED_SCHEME before any connection). The
     // scheme decides the port and INTERNET_FLAG_SECURE whatever proxy is
     // configured. True when the server answered with a status outside 400 to
-    // 599; a status in that range is reported as the code.
-    bool Open(const platform::WString& host, const platform::WString& object, const platform::WString& scheme);
+    // 599; a status in that range is reported as the code. `extraFlags` are
+    // added to the request's flags (INTERNET_FLAG_NO_AUTO_REDIRECT for a
+    // request whose redirects must not be followed).
+    bool Open(const platform::WString& host, const platform::WString& object, const platform::WString& scheme,
+              DWORD extraFlags = 0);
+
+    // The status code of the response once Open has read it; 0 before.
+    DWORD StatusCode() const { return m_status; }
 
     // The Content-Length header. False with ERROR_HTTP_HEADER_NOT_FOUND as
     // the last error when there is none; nothing is reported (the caller
@@ -109,4 +115,5 @@ private:
 
     InternetHandles& m_record;
     bool m_failed = false;
+    DWORD m_status = 0;
 };

@@ -16,11 +16,6 @@ const wchar_t kRoot[] = L"SkippedVersions";
 // The empty list as the DOM document would write it.
 const char kEmptyDocument[] = "<?xml version='1.0' encoding='utf-8'?>\r\n<SkippedVersions/>\r\n";
 
-HRESULT ComFailure(const platform::ScopedComInit& com)
-{
-    return FAILED(com.Result()) ? com.Result() : CO_E_NOTINITIALIZED;
-}
-
 }  // namespace
 
 CLibSkippedVersions::CLibSkippedVersions()
@@ -89,7 +84,7 @@ HRESULT CLibSkippedVersions::Add(const WString& version)
 {
     platform::ScopedComInit com;
     if (!com.Usable())
-        return ComFailure(com);
+        return com.Failure();
     ScopedLock hold(m_lock);
     const HRESULT hr = Load();
     if (hr != S_OK)
@@ -102,7 +97,7 @@ HRESULT CLibSkippedVersions::Clear()
 {
     platform::ScopedComInit com;
     if (!com.Usable())
-        return ComFailure(com);
+        return com.Failure();
     ScopedLock hold(m_lock);
     m_versions.clear();
     return Save();
@@ -112,7 +107,7 @@ HRESULT CLibSkippedVersions::Read(std::vector<WString>& out)
 {
     platform::ScopedComInit com;
     if (!com.Usable())
-        return ComFailure(com);
+        return com.Failure();
     ScopedLock hold(m_lock);
     const HRESULT hr = Load();
     if (FAILED(hr))

@@ -16,11 +16,6 @@ const wchar_t kRoot[] = L"Statistics";
 // The empty store as the DOM document would write it.
 const char kEmptyDocument[] = "<?xml version='1.0' encoding='utf-8'?>\r\n<Statistics/>\r\n";
 
-HRESULT ComFailure(const platform::ScopedComInit& com)
-{
-    return FAILED(com.Result()) ? com.Result() : CO_E_NOTINITIALIZED;
-}
-
 // The element children of `root`, the records, in document order.
 HRESULT RecordNodes(IXMLDOMNode* root, std::vector<ComPtr<IXMLDOMNode>>& out)
 {
@@ -49,10 +44,11 @@ WString RecordField(const XmlDocument& doc, IXMLDOMNode* record, const wchar_t* 
     return text;
 }
 
-// Loads the file into `doc` and finds its root. S_OK with `root` set; S_FALSE
-// when there are no records to find (missing, unparsable or foreign file);
-// an error when the file cannot be read now.
-HRESULT LoadRecords(const WString& path, XmlDocument& doc, ComPtr<IXMLDOMNode>& root)
+// Loads the file into `doc` and finds its root and records. S_OK with `root`
+// and `records` set; S_FALSE when there are no records to find (missing,
+// unparsable or foreign file); an error when the file cannot be read now.
+HRESULT LoadRecords(const WString& path, XmlDocument& doc, ComPtr<IXMLDOMNode>& root,
+                    std::vector<ComPtr<IXMLDOMNode>>& records)
 {
     HRESULT hr = doc.Create();
     if (FAILED(hr))
@@ -67,7 +63,9 @@ HRESULT LoadRecords(const WString& path, XmlDocument& doc, ComPtr<IXMLDOMNode>& 
     case StoreFileState::Loaded:
         break;
     }
-    return doc.SelectNode(nullptr, kRoot, root) == S_OK ? S_OK : S_FALSE;
+    if (doc.SelectNode(nullptr, kRoot, root) != S_OK)
+        return S_FALSE;
+    return RecordNodes(root.Get(), records);
 }
 
 }  // namespace
@@ -96,7 +94,7 @@ HRESULT CLibStatistics::ResetFile()
 {
     platform::ScopedComInit com;
     if (!com.Usable())
-        return ComFailure(com);
+        return com.Failure();
     ScopedLock hold(m_lock);
     return ResetFileLocked();
 }
@@ -138,18 +136,16 @@ HRESULT CLibStatistics::ReadAll(std::vector<WString>& tags, std::vector<WString>
 {
     platform::ScopedComInit com;
     if (!com.Usable())
-        return ComFailure(com);
+        return com.Failure();
     ScopedLock hold(m_lock);
     if (resetMark)
         *resetMark = m_resets;
 
     XmlDocument doc;
     ComPtr<IXMLDOMNode> root;
-    HRESULT hr = LoadRecords(m_path, doc, root);
-    if (hr != S_OK)
-        return hr;
     std::vector<ComPtr<IXMLDOMNode>> records;
-    if (FAILED(hr = RecordNodes(root.Get(), records)))
+    HRESULT hr = LoadRecords(m_path, doc, root, records);
+    if (hr != S_OK)
         return hr;
     std::vector<WString> readTags;
     std::vector<WString> readValues;
@@ -166,18 +162,16 @@ HRESULT CLibStatistics::RemoveSentRecords(size_t count, unsigned long resetMark)
 {
     platform::ScopedComInit com;
     if (!com.Usable())
-        return ComFailure(com);
+        return com.Failure();
     ScopedLock hold(m_lock);
     if (resetMark != m_resets || count == 0)
         return S_FALSE;
 
     XmlDocument doc;
     ComPtr<IXMLDOMNode> root;
-    HRESULT hr = LoadRecords(m_path, doc, root);
-    if (hr != S_OK)
-        return hr;
     std::vector<ComPtr<IXMLDOMNode>> records;
-    if (FAILED(hr = RecordNodes(root.Get(), records)))
+    HRESULT hr = LoadRecords(m_path, doc, root, records);
+    if (hr != S_OK)
         return hr;
     if (records.size() > count)
         records.resize(count);

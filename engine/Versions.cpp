@@ -3,6 +3,7 @@
 #include <vector>
 #include <windows.h>
 
+#include "../platform/ModulePath.h"
 #include "Globals.h"
 
 using platform::ParseLeadingInt;
@@ -10,26 +11,10 @@ using platform::WString;
 
 namespace {
 
-// The full path of the process's executable; empty when it cannot be read.
-WString HostExecutablePath()
-{
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return WString();
-        if (length < buffer.size())
-            return WString(buffer.data(), length);
-        if (buffer.size() >= 32768)
-            return WString();
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 // The four 16-bit numbers of the host executable's product version.
 bool ReadHostProductVersion(WORD (&parts)[4])
 {
-    const WString path = HostExecutablePath();
+    const WString path = platform::ModuleFilePath();
     if (path.empty())
         return false;
     DWORD unused = 0;

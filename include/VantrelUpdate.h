@@ -153,6 +153,17 @@ VANTREL_API VantrelBool WINAPI Stats_Add(VARIANT tag, VARIANT value);
 /* Removes every stored record. */
 VANTREL_API void WINAPI Stats_Clear(void);
 
+/* Sends the stored records to the manifest's statistic_link in one GET, on a
+   worker thread of the library, and returns at once (whatever isSendStats
+   says). The query carries the user id and every record, percent-encoded as
+   UTF-8. Only a 2xx answer removes records, and only those that were sent:
+   records stored meanwhile stay for the next send. Any other status (a
+   redirect is not followed) keeps every record and is reported through
+   OnError with the status number, as are connection failures, on that
+   thread. Nothing is sent when no record is stored, the manifest has no
+   statistic_link, or another send is still under way. */
+VANTREL_API void WINAPI Stats_Send(void);
+
 /* The anonymous user id sent with the statistics, as a VT_BSTR that belongs
    to the caller (VariantClear it). Before Update_Init it is the empty text. */
 VANTREL_API VARIANT WINAPI Stats_UserID(void);

@@ -202,6 +202,8 @@ public:
     // the multithreaded apartment, which serves as well).
     bool Usable() const { return SUCCEEDED(m_result) || m_result == RPC_E_CHANGED_MODE; }
     HRESULT Result() const { return m_result; }
+    // What to report when COM is not usable.
+    HRESULT Failure() const { return FAILED(m_result) ? m_result : CO_E_NOTINITIALIZED; }
 
 private:
     HRESULT m_result;

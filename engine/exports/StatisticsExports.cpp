@@ -37,4 +37,9 @@ VARIANT WINAPI Stats_UserID(void)
     });
 }
 
+void WINAPI Stats_Send(void)
+{
+    platform::Guarded([] { StartSendStatsThread(); });
+}
+
 }  // extern "C"

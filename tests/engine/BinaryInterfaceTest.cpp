@@ -71,6 +71,7 @@ const char* const kExports[] = {
     "Set_OnUserChoice",
     "Stats_Add",
     "Stats_Clear",
+    "Stats_Send",
     "Stats_UserID",
     "Update_AddLostOfSkippedVersions",
     "Update_ClearLostOfSkippedVersions",

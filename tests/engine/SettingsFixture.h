@@ -23,8 +23,7 @@ protected:
     // Writes Settings.xml with these elements under the root.
     void WriteSettings(const std::string& children, const std::string& root = "Settings")
     {
-        testenv::WriteBytes(settingsPath, "<?xml version='1.0' encoding='utf-8'?><" + root + ">" + children + "</" +
-                                              root + ">");
+        testenv::WriteXmlDocument(settingsPath, root, children);
     }
 
     std::wstring settingsPath;

@@ -53,7 +53,7 @@ protected:
     }
     void WriteFile(const std::string& children, const std::string& root = "Statistics")
     {
-        WriteBytes(path, "<?xml version='1.0' encoding='utf-8'?><" + root + ">" + children + "</" + root + ">");
+        testenv::WriteXmlDocument(path, root, children);
     }
 
     const std::wstring path = testenv::DataFile(L"Statistics.xml");

@@ -81,6 +81,7 @@ int main(void)
         void(WINAPI * clearSkipped)(void) = (void*)Find("Update_ClearLostOfSkippedVersions");
         VantrelBool(WINAPI * statsAdd)(VARIANT, VARIANT) = (void*)Find("Stats_Add");
         void(WINAPI * statsClear)(void) = (void*)Find("Stats_Clear");
+        void(WINAPI * statsSend)(void) = (void*)Find("Stats_Send");
         VARIANT(WINAPI * statsUserId)(void) = (void*)Find("Stats_UserID");
         int(WINAPI * getXml)(int, char*) = (void*)Find("Update_GetXml");
         VantrelBool(WINAPI * getXmlTag)(VARIANT, VARIANT*) = (void*)Find("Update_GetXmlTag");
@@ -163,6 +164,9 @@ int main(void)
             CHECK(!getXmlTag(Text(L"a["), &value) && value.vt == VT_EMPTY);
             CHECK(getHtml(&value) && value.vt == VT_BSTR && SysStringLen(value.bstrVal) > 0);
             VariantClear(&value);
+            /* Returns at once; the send runs on a worker of the library. */
+            CHECK(statsAdd(Text(L"c_host"), Text(L"1")) != 0);
+            statsSend();
         }
         CHECK(close() == S_OK);
 
@@ -171,6 +175,16 @@ int main(void)
     }
 
     CHECK(FreeLibrary(library));
+    {
+        /* A running worker keeps the library loaded; it goes once the send
+           has ended. */
+        DWORD waited = 0;
+        while (GetModuleHandleW(L"VantrelUpdate.dll") && waited < 20000) {
+            Sleep(50);
+            waited += 50;
+        }
+        CHECK(GetModuleHandleW(L"VantrelUpdate.dll") == NULL);
+    }
     CoUninitialize();
     if (failures == 0)
         printf("c_host: every export answered\n");

@@ -61,6 +61,11 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     CloseHandle(file);
 }
 
+void WriteXmlDocument(const std::wstring& path, const std::string& root, const std::string& children)
+{
+    WriteBytes(path, "<?xml version='1.0' encoding='utf-8'?><" + root + ">" + children + "</" + root + ">");
+}
+
 bool FileExists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -22,6 +22,8 @@ std::wstring DataFile(const wchar_t* name);
 std::string ReadBytes(const std::wstring& path, bool* exists = nullptr);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
+// Writes an XML document: the declaration, then `root` holding `children`.
+void WriteXmlDocument(const std::wstring& path, const std::string& root, const std::string& children);
 void RemoveFile(const std::wstring& path);
 
 // True when MSXML loads the file (S_OK) and its root has this name.
