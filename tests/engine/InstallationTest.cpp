@@ -233,7 +233,7 @@ TEST_F(InstallationTest, APreparedInstallationIsHandedOverByInitOnce)
                   "<isRunInstall>1</isRunInstall><HowToInstall2>1</HowToInstall2><isEraseSkippedVer>1"
                   "</isEraseSkippedVer><manualCheckLater>1</manualCheckLater><timerUpdate>1</timerUpdate>");
     const std::wstring skipped = FolderOf(FakeHostSettingsPath()) + L"\\SkippedVersions.xml";
-    WriteBytes(skipped, "<?xml version='1.0' encoding='utf-8'?><SkippedVersions><ver>1.5</ver></SkippedVersions>");
+    WriteXmlDocument(skipped, "SkippedVersions", "<ver>1.5</ver>");
 
     HostRun host(L"init", folder.File(L"host.txt"));
     const KeyValueFile result = host.Result();

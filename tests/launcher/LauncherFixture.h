@@ -26,8 +26,7 @@ protected:
 
     void WriteHowToInstall2(const char* value)
     {
-        testenv::WriteBytes(settings, std::string("<?xml version='1.0' encoding='utf-8'?><Settings><HowToInstall2>") +
-                                          value + "</HowToInstall2></Settings>");
+        testenv::WriteXmlDocument(settings, "Settings", std::string("<HowToInstall2>") + value + "</HowToInstall2>");
     }
 
     // The launcher with the command line the library gives it, and the

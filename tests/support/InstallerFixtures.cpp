@@ -256,7 +256,7 @@ std::wstring FakeHostSettingsPath()
 
 void WriteFakeHostSettings(const std::string& children)
 {
-    WriteBytes(FakeHostSettingsPath(), "<?xml version='1.0' encoding='utf-8'?><Settings>" + children + "</Settings>");
+    WriteXmlDocument(FakeHostSettingsPath(), "Settings", children);
 }
 
 std::wstring WindowCaption(HWND window)
