@@ -10,3 +10,12 @@ void CallOnError(DWORD code)
     void* const context = g_callbacks.onError.context.load();
     platform::Guarded([&] { function(code, context); });
 }
+
+void CallOnCloseApplication()
+{
+    const VantrelOnCloseApplication function = g_callbacks.onCloseApplication.pfn.load();
+    if (!function)
+        return;
+    void* const context = g_callbacks.onCloseApplication.context.load();
+    platform::Guarded([&] { function(context); });
+}

@@ -35,3 +35,4 @@ extern CallbackTable g_callbacks;
 // Calls into the host, on the calling thread, when a callback is registered.
 // An exception thrown by the host's code stops here.
 void CallOnError(DWORD code);
+void CallOnCloseApplication();

@@ -17,6 +17,9 @@ CLibSettings g_settings;  // builds the data-folder path and creates the folders
 CLibProxy g_proxy;
 CLibStatistics g_statistics;            // creates Statistics.xml when it is missing
 CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
+// The settings dialog, the timer block and the progress dialog come here,
+// in this order.
+ProxyPath g_proxyPath;
 
 // Plain records: constant-initialised, zero at load.
 CallbackTable g_callbacks;
@@ -24,5 +27,6 @@ InternetHandles g_manifestHandles;
 InternetHandles g_htmlHandles;
 InternetHandles g_downloadHandles;
 InternetHandles g_statsHandles;
+std::atomic<DWORD> g_proxyPid{0};
 SendStatsThreadParams g_sendStatsParams;
 platform::WorkerSlot g_pSendStatsThread;

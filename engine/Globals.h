@@ -1,9 +1,12 @@
 // The module's global objects and plain global records.
 #pragma once
 
+#include <atomic>
+
 #include "../platform/Sync.h"
 #include "../platform/WorkerSlot.h"
 #include "HttpFetch.h"
+#include "Installation.h"
 #include "LibProxy.h"
 #include "LibSettings.h"
 #include "SkippedVersions.h"
@@ -20,11 +23,13 @@ extern CLibSettings g_settings;
 extern CLibProxy g_proxy;
 extern CLibStatistics g_statistics;
 extern CLibSkippedVersions g_skippedVersions;
+extern ProxyPath g_proxyPath;  // the launcher written out last
 
 // Plain records, zero at load.
 extern InternetHandles g_manifestHandles;  // Update_GetXml, Update_GetXmlTag
 extern InternetHandles g_htmlHandles;      // Update_GetHTML only
 extern InternetHandles g_downloadHandles;  // the installer download
 extern InternetHandles g_statsHandles;     // the statistics request
+extern std::atomic<DWORD> g_proxyPid;      // the launcher started last; 0: none
 extern SendStatsThreadParams g_sendStatsParams;  // filled by every start of the statistics thread
 extern platform::WorkerSlot g_pSendStatsThread;  // the statistics thread started last

@@ -3,6 +3,7 @@
 #include "../platform/Com.h"
 #include "../platform/UtcDate.h"
 #include "Globals.h"
+#include "Installation.h"
 #include "UrlSplit.h"
 
 using platform::WString;
@@ -57,6 +58,11 @@ int InitializeLibrary(const WString& url, const WString& versionText)
         f.m_manifestPath = path;
         f.m_manifestScheme = scheme;
     });
+
+    // An installation prepared during the last run goes first; a pending
+    // reminder then waits for the launch after.
+    if (g_settings.Get(&SettingsFields::isRunInstall))
+        return RunPreparedInstallation() ? 1 : 0;
 
     ResolvePendingReminder();
     return 0;

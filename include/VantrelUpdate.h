@@ -102,7 +102,11 @@ VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
    user id) and settles what the last run left. Returns -1 for arguments of
    another type or a URL that cannot be used, 1 when an installation
    prepared in the last run was handed to the installer launcher (the host
-   should exit now), 0 otherwise. */
+   should exit now; OnCloseApplication is not called), 0 otherwise - also
+   when the prepared installer is not trusted or the launcher could not be
+   started. The prepared installation is tried once: its flag is cleared in
+   Settings.xml first, and nothing is handed over when that cannot be
+   saved. */
 VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
 
 /* The host's last call before it unloads the library: stops running work
@@ -193,6 +197,25 @@ VANTREL_API VantrelBool WINAPI Update_GetXmlTag(VARIANT tagName, VARIANT* value)
    it empty: it is overwritten, not cleared) receives a VT_BSTR the caller
    clears, and the result is non-zero; 0 otherwise (*html untouched). */
 VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
+
+/* Installation. */
+
+/* Installs a downloaded update once the host has exited. installerPath: the
+   installer's full path (VT_BSTR); installerParams: its command-line
+   parameters (VT_BSTR, passed to the installer unchanged). When the
+   settings' isEraseSkippedVer is set, the skipped versions are cleared
+   first. The installer must carry a valid Authenticode signature whose
+   chain ends in a trusted root and whose signer is meant for code signing.
+   Then the library starts its installer launcher, which waits for this
+   process to end, runs the installer and shows a progress window unless
+   HowToInstall2 in the Settings.xml saved last is 1; and
+   OnCloseApplication is called on the caller's thread: the host is to
+   exit. When nothing was started (the installer is missing or not trusted,
+   the launcher cannot be written or started), OnError receives the reason
+   (a Win32 code or the trust provider's HRESULT, such as 0x800B0100 for an
+   unsigned file) and OnCloseApplication is not called. Arguments of
+   another type: nothing happens. Settings.xml is not written here. */
+VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerParams);
 
 #ifdef __cplusplus
 }

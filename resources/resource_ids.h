@@ -78,3 +78,7 @@
 #define IDS_NEWVER_CAPTION               16053
 #define IDS_NEWVER_HEADLINE              16054
 #define IDS_NEWVER_QUESTION              16055
+
+// The installer launcher (resource type "RT_EXE", language 1049).
+#define IDR_PROXY_EXE                    16019
+#define IDR_PROXY_EXE_LANGUAGE           1049

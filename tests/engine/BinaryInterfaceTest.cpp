@@ -81,6 +81,7 @@ const char* const kExports[] = {
     "Update_GetXml",
     "Update_GetXmlTag",
     "Update_Init",
+    "Update_Install",
 };
 
 // What the library may import: parts of the system, nothing of a compiler's
@@ -111,6 +112,29 @@ TEST(BinaryInterface, ImportsOnlySystemDlls)
     ASSERT_FALSE(names.imports.empty());
     for (const std::string& dll : names.imports)
         EXPECT_TRUE(kSystemDlls.count(dll)) << dll << " is not part of the system";
+}
+
+TEST(BinaryInterface, TheLauncherImportsOnlySystemDlls)
+{
+    const PeNames names = ReadPeNames(BinDir() + L"\\VantrelLauncher.exe");
+    ASSERT_FALSE(names.imports.empty());
+    for (const std::string& dll : names.imports)
+        EXPECT_TRUE(kSystemDlls.count(dll)) << dll << " is not part of the system";
+}
+
+TEST(BinaryInterface, CarriesTheLauncherByteForByte)
+{
+    HMODULE library = LoadLibraryExW((BinDir() + L"\\VantrelUpdate.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, library);
+    const HRSRC found = FindResourceExW(library, L"RT_EXE", MAKEINTRESOURCEW(16019), 1049);
+    ASSERT_NE(nullptr, found);
+    const HGLOBAL loaded = LoadResource(library, found);
+    const char* bytes = static_cast<const char*>(LockResource(loaded));
+    const std::string carried(bytes, SizeofResource(library, found));
+    FreeLibrary(library);
+    const std::string launcher = testenv::ReadBytes(BinDir() + L"\\VantrelLauncher.exe");
+    ASSERT_FALSE(launcher.empty());
+    EXPECT_TRUE(carried == launcher) << "carried " << carried.size() << " bytes, the launcher has " << launcher.size();
 }
 
 TEST(BinaryInterface, LoadingAndUnloadingLeaksNoHandles)

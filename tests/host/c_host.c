@@ -33,10 +33,13 @@ static FARPROC Find(const char* name)
     return address;
 }
 
-static void WINAPI OnClose(void* context) { (void)context; }
+static int closeCalls;
+static DWORD lastError;
+
+static void WINAPI OnClose(void* context) { (void)context; ++closeCalls; }
 static void WINAPI OnNoUpdates(void* context) { (void)context; }
 static void WINAPI OnChoice(int* choice, void* context) { (void)choice; (void)context; }
-static void WINAPI OnError(DWORD code, void* context) { (void)code; (void)context; }
+static void WINAPI OnError(DWORD code, void* context) { (void)context; lastError = code; }
 static VantrelBool WINAPI OnAvailable(VARIANT version, void* context) { (void)version; (void)context; return 0; }
 static void WINAPI OnComplete(VARIANT path, VARIANT silent, void* context)
 {
@@ -72,6 +75,7 @@ int main(void)
         void(WINAPI * setRunInstall)(void*) = (void*)Find("Set_OnRunInstall");
         int(WINAPI * init)(VARIANT, VARIANT) = (void*)Find("Update_Init");
         HRESULT(WINAPI * close)(void) = (void*)Find("Update_Close");
+        void(WINAPI * install)(VARIANT, VARIANT) = (void*)Find("Update_Install");
         VantrelBool(WINAPI * addSkipped)(VARIANT) = (void*)Find("Update_AddLostOfSkippedVersions");
         void(WINAPI * getSkipped)(SAFEARRAY**) = (void*)Find("Update_GetLostOfSkippedVersions");
         void(WINAPI * clearSkipped)(void) = (void*)Find("Update_ClearLostOfSkippedVersions");
@@ -109,6 +113,11 @@ int main(void)
             VariantClear(&id);
         }
         CHECK(init(Text(L"http://localhost/f/manifest.xml"), Text(L"1.0")) == 0);
+        /* An installer that is not there: reported, and the host stays. */
+        install(Text(L"C:\\no such folder\\setup.exe"), Text(L"/S"));
+        CHECK(lastError == ERROR_PATH_NOT_FOUND);
+        CHECK(closeCalls == 0);
+
         {
             VARIANT id = statsUserId();
             CHECK(id.vt == VT_BSTR && SysStringLen(id.bstrVal) == 36);

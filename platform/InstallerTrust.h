@@ -1,0 +1,39 @@
+// Whether an installer may be started: its Authenticode signature is valid,
+// the signer's certificate chain ends in a trusted root, and the signer is
+// meant for signing code. Used by the library before it hands an installer
+// to the launcher, and by the launcher right before it starts the installer.
+//
+// Depends on nothing but the system (wintrust, crypt32), so that the
+// launcher can carry it as well.
+#pragma once
+
+#include <windows.h>
+
+#include "Handle.h"
+
+namespace platform {
+
+struct InstallerTrust {
+    // 0 when the installer is trusted; otherwise why not, as a Win32 code
+    // (ERROR_FILE_NOT_FOUND for a missing file, ...) or an HRESULT of the
+    // trust provider (TRUST_E_NOSIGNATURE, TRUST_E_BAD_DIGEST,
+    // CERT_E_UNTRUSTEDROOT, CERT_E_WRONG_USAGE, ...).
+    DWORD error = ERROR_SUCCESS;
+    // The file as it was checked, held open for reading with no write or
+    // delete sharing, so that it cannot be changed or replaced while the
+    // caller still holds this. Invalid when the file could not be opened.
+    UniqueHandle file;
+
+    bool Trusted() const { return error == ERROR_SUCCESS; }
+};
+
+// Checks the installer at `path`, on the calling thread.
+//
+// Revocation is not checked: it needs the network (revocation lists, OCSP),
+// and the check must give a prompt, fixed answer on a machine that cannot
+// reach it - the test machines have no network at all. The chain is judged
+// at the time the signature is valid for (its timestamp when it has one,
+// else now), as the Authenticode provider itself does.
+InstallerTrust CheckInstallerTrust(const wchar_t* path);
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// The launcher started as the library starts it, with a signed copy of the
+// fake installer under a path with blanks and a Settings.xml of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <windows.h>
+
+#include "InstallerFixtures.h"
+#include "TestEnv.h"
+
+class LauncherTest : public ::testing::Test {
+protected:
+    static constexpr const wchar_t* kInstallerName = L"Setup With Blanks.exe";
+
+    void SetUp() override
+    {
+        installer = folder.File(kInstallerName);
+        testenv::CopyFileOrFail(testenv::InstallerFixture(L"signed"), installer);
+        settings = folder.File(L"Settings.xml");
+        marker = testenv::MarkerFile(folder.Path(), kInstallerName);
+        caption = L"Vantrel Test " +
+                  testenv::FromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    void WriteHowToInstall2(const char* value)
+    {
+        testenv::WriteXmlDocument(settings, "Settings", std::string("<HowToInstall2>") + value + "</HowToInstall2>");
+    }
+
+    // The launcher with the command line the library gives it, and the
+    // product name as its title.
+    std::unique_ptr<testenv::ChildProcess> StartLauncher(const std::wstring& hostPid,
+                                                         const std::wstring& params = L"/S")
+    {
+        const std::wstring line = hostPid + L" \"" + settings + L"\" \"" + installer + L"\" \"" + params + L"\"";
+        auto launcher =
+            std::make_unique<testenv::ChildProcess>(testenv::BinFile(L"VantrelLauncher.exe"), line, caption);
+        EXPECT_TRUE(launcher->Started());
+        return launcher;
+    }
+
+    bool MarkerWritten(DWORD milliseconds = 10000)
+    {
+        return testenv::WaitUntil([&] { return testenv::ReadKeyValueFile(marker).complete; }, milliseconds);
+    }
+
+    HWND ProgressWindow() { return FindWindowW(nullptr, caption.c_str()); }
+
+    testenv::ScratchFolder folder{L"launcher test"};
+    testenv::NamedEvent releaseInstaller;
+    std::wstring installer, settings, marker, caption;
+};

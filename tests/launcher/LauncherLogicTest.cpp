@@ -1,0 +1,218 @@
+// The launcher's parts that need no second process: reading the command line
+// the library writes, reading HowToInstall2, and how the installer is
+// started (checked, suspended, or elevated when it asks for it).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <wintrust.h>
+
+#include "InstallerFixtures.h"
+#include "TestEnv.h"
+#include "engine/Installation.h"
+#include "launcher/CommandLine.h"
+#include "launcher/HowToInstall.h"
+#include "launcher/InstallerStart.h"
+
+using testenv::InstallerFixture;
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    const wchar_t* commandLine;
+    const wchar_t* pid;
+    const wchar_t* settings;
+    const wchar_t* installer;
+    const wchar_t* parameters;
+    const wchar_t* installerCommandLine;
+};
+
+class CommandLineTable : public ::testing::TestWithParam<ParseCase> {};
+
+}  // namespace
+
+TEST_P(CommandLineTable, GivesThePiecesAndThePassedThroughParameters)
+{
+    const ParseCase& c = GetParam();
+    const LauncherArguments a = ParseLauncherCommandLine(c.commandLine);
+    EXPECT_EQ(c.pid, a.hostPidText);
+    EXPECT_EQ(c.settings, a.settingsPath);
+    EXPECT_EQ(c.installer, a.installerPath);
+    EXPECT_EQ(c.parameters, a.installerParameters);
+    EXPECT_EQ(c.installerCommandLine, a.InstallerCommandLine());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineTable,
+    ::testing::Values(
+        ParseCase{"Plain", L"12 \"C:\\S.xml\" \"C:\\setup.exe\" \"/S\"", L"12", L"C:\\S.xml", L"C:\\setup.exe", L"/S",
+                  L"\"C:\\setup.exe\" /S"},
+        ParseCase{"BlanksInPathTwoArguments", L"7 \"C:\\a b\\S.xml\" \"C:\\My Files\\set up.exe\" \"/S /D=x\"", L"7",
+                  L"C:\\a b\\S.xml", L"C:\\My Files\\set up.exe", L"/S /D=x", L"\"C:\\My Files\\set up.exe\" /S /D=x"},
+        ParseCase{"EmptyParameters", L"7 \"s\" \"i.exe\" \"\"", L"7", L"s", L"i.exe", L"", L"\"i.exe\" "},
+        ParseCase{"QuotesInsideTheParametersStay", L"7 \"s\" \"i.exe\" \"/D=\"C:\\Program Files\\X\" /S\"", L"7",
+                  L"s", L"i.exe", L"/D=\"C:\\Program Files\\X\" /S", L"\"i.exe\" /D=\"C:\\Program Files\\X\" /S"},
+        ParseCase{"NoBlankNoPid", L"\"s\"", L"", L"s", L"", L"", L"\"\" "},
+        ParseCase{"NotANumber", L"abc \"s\" \"i.exe\" \"p\"", L"abc", L"s", L"i.exe", L"p", L"\"i.exe\" p"},
+        ParseCase{"UnclosedParameters", L"7 \"s\" \"i.exe\" \"/S", L"7", L"s", L"i.exe", L"", L"\"i.exe\" "}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+TEST(LauncherCommandLine, ReadsBackWhatTheLibraryWritesAtAnyLength)
+{
+    const std::wstring longFolder = L"C:\\" + std::wstring(300, L'd') + L"\\with blanks";
+    const std::wstring settings = longFolder + L"\\Settings.xml";
+    const std::wstring installer = longFolder + L"\\Setup 2.exe";
+    const std::wstring params = L"/S /LOG=\"" + longFolder + L"\\log.txt\" " + std::wstring(400, L'p');
+    const std::wstring line = BuildLauncherCommandLine(4242, settings, installer, params);
+    EXPECT_GT(line.size(), 1000u);
+
+    const LauncherArguments a = ParseLauncherCommandLine(line);
+    EXPECT_EQ(L"4242", a.hostPidText);
+    EXPECT_EQ(settings, a.settingsPath);
+    EXPECT_EQ(installer, a.installerPath);
+    EXPECT_EQ(params, a.installerParameters);
+    EXPECT_EQ(L"4242 \"s\" \"i\" \"\"", BuildLauncherCommandLine(4242, L"s", L"i", L""))
+        << "empty parameters end in a blank and two quotes";
+}
+
+TEST(HowToInstall, ReadsTheFlagAndTakesZeroForWhateverCannotBeRead)
+{
+    testenv::ComScope com;
+    testenv::ScratchFolder folder(L"howtoinstall");
+    const std::wstring path = folder.File(L"Settings.xml");
+    struct Case {
+        const char* content;  // nullptr: no file
+        int expected;
+    } cases[] = {
+        {"<Settings><HowToInstall2>1</HowToInstall2></Settings>", 1},
+        {"<Settings><HowToInstall2>0</HowToInstall2></Settings>", 0},
+        {"<Settings><HowToInstall2>2</HowToInstall2></Settings>", 2},
+        {"<Settings><HowToInstall2>yes</HowToInstall2></Settings>", 0},
+        {"<Settings><isRunInstall>1</isRunInstall></Settings>", 0},
+        {"<Other><HowToInstall2>1</HowToInstall2></Other>", 0},
+        {"<Settings><HowToInstall2>1</HowToInstall2>", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        testenv::RemoveFile(path);
+        if (c.content)
+            testenv::WriteBytes(path, std::string("<?xml version='1.0' encoding='utf-8'?>") + c.content);
+        EXPECT_EQ(c.expected, ReadHowToInstall2(path)) << (c.content ? c.content : "no file");
+    }
+}
+
+namespace {
+
+// Stand-ins for the two system calls, recording what they were asked.
+struct FakeSystem {
+    static inline int creates;
+    static inline int shellExecutes;
+    static inline DWORD createError;
+    static inline std::wstring verb, file, parameters;
+    static inline ULONG mask;
+
+    static BOOL WINAPI Create(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                              LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION)
+    {
+        ++creates;
+        SetLastError(createError);
+        return FALSE;
+    }
+    static BOOL WINAPI ShellExecute(SHELLEXECUTEINFOW* info)
+    {
+        ++shellExecutes;
+        verb = info->lpVerb ? info->lpVerb : L"";
+        file = info->lpFile ? info->lpFile : L"";
+        parameters = info->lpParameters ? info->lpParameters : L"";
+        mask = info->fMask;
+        // Any real process handle will do as the elevated installer.
+        DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &info->hProcess, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        return TRUE;
+    }
+    static void Reset(DWORD error)
+    {
+        creates = shellExecutes = 0;
+        createError = error;
+        verb.clear();
+        file.clear();
+        parameters.clear();
+        mask = 0;
+    }
+};
+
+ProcessApi Fakes()
+{
+    ProcessApi api;
+    api.createProcess = &FakeSystem::Create;
+    api.shellExecuteEx = &FakeSystem::ShellExecute;
+    return api;
+}
+
+}  // namespace
+
+TEST(InstallerStart, AnInstallerThatNeedsElevationIsStartedThroughRunasAndWaitedOn)
+{
+    LauncherArguments arguments;
+    arguments.installerPath = InstallerFixture(L"signed");
+    arguments.installerParameters = L"/S /D=\"C:\\Program Files\\X\"";
+    FakeSystem::Reset(740);  // ERROR_ELEVATION_REQUIRED
+    InstallerProcess started;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started, Fakes()));
+    EXPECT_EQ(1, FakeSystem::creates);
+    ASSERT_EQ(1, FakeSystem::shellExecutes);
+    EXPECT_EQ(L"runas", FakeSystem::verb);
+    EXPECT_EQ(arguments.installerPath, FakeSystem::file);
+    EXPECT_EQ(arguments.installerParameters, FakeSystem::parameters);
+    EXPECT_TRUE(FakeSystem::mask & SEE_MASK_NOCLOSEPROCESS) << "the elevated process must be kept to wait on";
+    EXPECT_TRUE(started.process.Valid());
+    EXPECT_FALSE(started.thread.Valid()) << "an elevated installer runs at once: nothing to resume";
+}
+
+TEST(InstallerStart, OtherFailuresAreReportedAndNothingElseIsTried)
+{
+    LauncherArguments arguments;
+    arguments.installerPath = InstallerFixture(L"signed");
+    FakeSystem::Reset(ERROR_ACCESS_DENIED);
+    InstallerProcess started;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), StartInstaller(arguments, started, Fakes()));
+    EXPECT_EQ(0, FakeSystem::shellExecutes);
+    EXPECT_FALSE(started.process.Valid());
+}
+
+TEST(InstallerStart, AnInstallerThatIsNotTrustedIsNeverStarted)
+{
+    for (const wchar_t* fixture : {L"unsigned", L"tampered", L"untrusted", L"noeku"}) {
+        LauncherArguments arguments;
+        arguments.installerPath = InstallerFixture(fixture);
+        FakeSystem::Reset(740);
+        InstallerProcess started;
+        EXPECT_NE(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started, Fakes()))
+            << testenv::Narrow(fixture);
+        EXPECT_EQ(0, FakeSystem::creates + FakeSystem::shellExecutes) << testenv::Narrow(fixture);
+    }
+}
+
+TEST(InstallerStart, CreatesTheCheckedInstallerSuspendedWithItsCommandLine)
+{
+    testenv::ScratchFolder folder(L"start suspended");
+    testenv::NamedEvent release;
+    testenv::FakeInstallerEnv env(folder.Path(), release.Name());
+    LauncherArguments arguments;
+    arguments.installerPath = folder.File(L"Set up.exe");
+    arguments.installerParameters = L"/S \"quoted arg\"";
+    testenv::CopyFileOrFail(InstallerFixture(L"signed"), arguments.installerPath);
+
+    InstallerProcess started;
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started));
+    ASSERT_TRUE(started.thread.Valid());
+    const std::wstring marker = testenv::MarkerFile(folder.Path(), L"Set up.exe");
+    Sleep(200);
+    EXPECT_FALSE(testenv::FileExists(marker)) << "the installer ran before it was resumed";
+    started.Resume();
+    ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::ReadKeyValueFile(marker).complete; }));
+    EXPECT_EQ(testenv::Narrow(L"\"" + arguments.installerPath + L"\" /S \"quoted arg\""),
+              testenv::ReadKeyValueFile(marker).Get("command"));
+    release.Set();
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started.process.Get(), 10000));
+}
