@@ -149,12 +149,25 @@ public:
 
     const std::wstring& Path() const { return m_path; }
     std::wstring File(const wchar_t* name) const { return m_path + L"\\" + name; }
-    // The folder with a copy of the fake installer as its proxy.exe.
-    void Create(bool withLauncher = true)
+    // The folder with a copy of the fake installer as its proxy.exe. With
+    // `held`, the copy is kept from deletion until `held` lets go, as the
+    // library keeps a launcher it has not started yet (other test programs
+    // that write launchers clean up meanwhile).
+    void Create(bool withLauncher = true, platform::UniqueHandle* held = nullptr)
     {
         ASSERT_TRUE(CreateDirectoryW(m_path.c_str(), nullptr)) << Narrow(m_path);
-        if (withLauncher)
-            CopyFileOrFail(BinFile(L"fake_installer.exe"), File(L"proxy.exe"));
+        if (!withLauncher)
+            return;
+        const std::string bytes = ReadBytes(BinFile(L"fake_installer.exe"));
+        const std::wstring launcher = File(L"proxy.exe");
+        platform::UniqueHandle writer(
+            CreateFileW(launcher.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(writer.Valid()) << Narrow(launcher);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(writer.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        if (held)
+            held->Reset(CreateFileW(launcher.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
     }
 
 private:
@@ -166,9 +179,10 @@ private:
 TEST_F(InstallationEngineTest, ANewLauncherRemovesTheFoldersEarlierLaunchesLeft)
 {
     LeftLauncherFolder ended, ended2, running, withOtherFiles, empty, otherName(L"VantrelLauncher-mine"), link;
+    platform::UniqueHandle runningHeld;
     ended.Create();
     ended2.Create();
-    running.Create();
+    running.Create(true, &runningHeld);
     withOtherFiles.Create();
     WriteBytes(withOtherFiles.File(L"notes.txt"), "not the library's");
     empty.Create(false);  // perhaps a launch under way that has not written its file yet
@@ -182,6 +196,7 @@ TEST_F(InstallationEngineTest, ANewLauncherRemovesTheFoldersEarlierLaunchesLeft)
     FakeInstallerEnv env(markers.Path(), release.Name());
     ChildProcess runningLauncher(running.File(L"proxy.exe"), L"proxy.exe");
     ASSERT_TRUE(runningLauncher.Started());
+    runningHeld.Reset();  // running now: that alone must keep it
 
     DWORD error = 1;
     platform::UniqueHandle held;
