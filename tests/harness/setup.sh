@@ -39,6 +39,15 @@ wineserver -p </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 
+# The desktop process, started here so that no test's output is held by it.
+to_windows() { printf 'Z:%s' "${1//\//\\}"; }
+wine "$bin/keep_desktop.exe" "$(to_windows "$harness/desktop.ready")" </dev/null >/dev/null 2>&1 &
+for _ in $(seq 100); do
+    [ -e "$harness/desktop.ready" ] && break
+    sleep 0.1
+done
+[ -e "$harness/desktop.ready" ] || { echo "the Wine desktop did not come up" >&2; exit 1; }
+
 bash "$source/tests/pki/make-test-pki.sh" "$harness/pki" >"$harness/pki.log" 2>&1
 wine "$bin/trust_root.exe" "$harness/pki/ca.der" </dev/null >"$harness/trust.log" 2>&1
 
@@ -52,7 +61,6 @@ for _ in $(seq 100); do
 done
 [ -e "$harness/server/ready" ] || { echo "update server did not start" >&2; cat "$harness/server.log" >&2; exit 1; }
 
-to_windows() { printf 'Z:%s' "${1//\//\\}"; }
 {
     echo "export WINEPREFIX='$WINEPREFIX' WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' TZ=UTC"
     echo "export DISPLAY='$DISPLAY'"
