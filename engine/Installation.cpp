@@ -42,6 +42,44 @@ WString TemporaryFolder()
     }
 }
 
+// The launcher folders are named kLauncherFolderPrefix and 16 hexadecimal
+// digits (capitals); nothing else under the temporary folder is ours.
+const wchar_t kLauncherFolderPrefix[] = L"VantrelLauncher-";
+constexpr size_t kLauncherFolderDigits = 16;
+const wchar_t kLauncherFileName[] = L"proxy.exe";
+
+bool IsLauncherFolderName(const WString& name)
+{
+    const WString prefix = kLauncherFolderPrefix;
+    if (name.size() != prefix.size() + kLauncherFolderDigits || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (!((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F')))
+            return false;
+    }
+    return true;
+}
+
+// A directory search, closed with FindClose.
+class FileSearch {
+public:
+    FileSearch(const WString& pattern, WIN32_FIND_DATAW& found) : m_search(FindFirstFileW(pattern.c_str(), &found)) {}
+    ~FileSearch()
+    {
+        if (Found())
+            FindClose(m_search);
+    }
+    FileSearch(const FileSearch&) = delete;
+    FileSearch& operator=(const FileSearch&) = delete;
+
+    bool Found() const { return m_search != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAW& found) { return FindNextFileW(m_search, &found) != FALSE; }
+
+private:
+    HANDLE m_search;
+};
+
 // 16 hexadecimal digits nobody can foresee.
 WString UnforeseeableName()
 {
@@ -57,23 +95,29 @@ WString UnforeseeableName()
     return name;
 }
 
-// Claims a folder of our own under the temporary folder: CreateDirectoryW
-// fails for a name that exists, so a folder somebody prepared is never used.
-DWORD CreatePrivateFolder(WString& folder)
+// Claims a folder of our own under `temporary`: CreateDirectoryW fails for
+// a name that exists, so a folder somebody prepared is never used. `name`
+// receives the folder's name.
+DWORD CreatePrivateFolder(const WString& temporary, WString& name)
 {
-    const WString temporary = TemporaryFolder();
-    if (temporary.empty())
-        return LastErrorOr(ERROR_PATH_NOT_FOUND);
     DWORD error = ERROR_ALREADY_EXISTS;
     for (int attempt = 0; attempt < 16 && error == ERROR_ALREADY_EXISTS; ++attempt) {
-        const WString candidate = temporary + L"VantrelLauncher-" + UnforeseeableName();
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-            folder = candidate;
+        const WString candidate = kLauncherFolderPrefix + UnforeseeableName();
+        if (CreateDirectoryW((temporary + candidate).c_str(), nullptr)) {
+            name = candidate;
             return ERROR_SUCCESS;
         }
         error = LastErrorOr(ERROR_CANNOT_MAKE);
     }
     return error;
+}
+
+// Removes a launcher folder with its proxy.exe; a folder that still holds
+// the file, or anything else, stays.
+void RemoveLauncherFolder(const WString& folder)
+{
+    DeleteFileW((folder + L"\\" + kLauncherFileName).c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 // Starts the launcher for the installer; see CLibProxy::RunProxy. Publishes
@@ -114,7 +158,26 @@ WString GetSettingsFilePath()
     return DataFilePath(L"Settings.xml");
 }
 
-WString ExtractProxy(DWORD& error)
+void RemoveEarlierLaunchers(const WString& temporary, const WString& keep)
+{
+    WIN32_FIND_DATAW found;
+    FileSearch search(temporary + kLauncherFolderPrefix + L"*", found);
+    for (bool more = search.Found(); more; more = search.Next(found)) {
+        const WString name = found.cFileName;
+        // A link is never followed: what it leads to is not ours.
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsLauncherFolderName(name) || name == keep)
+            continue;
+        const WString folder = temporary + name;
+        const DWORD launcher = GetFileAttributesW((folder + L"\\" + kLauncherFileName).c_str());
+        if (launcher == INVALID_FILE_ATTRIBUTES ||
+            (launcher & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        RemoveLauncherFolder(folder);
+    }
+}
+
+WString ExtractProxy(DWORD& error, UniqueHandle& held)
 {
     const HMODULE module = platform::ThisModule();
     const HRSRC found = FindResourceExW(module, L"RT_EXE", MAKEINTRESOURCEW(IDR_PROXY_EXE), IDR_PROXY_EXE_LANGUAGE);
@@ -126,12 +189,19 @@ WString ExtractProxy(DWORD& error)
         return WString();
     }
 
-    WString folder;
-    error = CreatePrivateFolder(folder);
+    const WString temporary = TemporaryFolder();
+    if (temporary.empty()) {
+        error = LastErrorOr(ERROR_PATH_NOT_FOUND);
+        return WString();
+    }
+    WString name;
+    error = CreatePrivateFolder(temporary, name);
     if (error != ERROR_SUCCESS)
         return WString();
-    const WString path = folder + L"\\proxy.exe";
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const WString folder = temporary + name;
+    const WString path = folder + L"\\" + kLauncherFileName;
+    UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         error = LastErrorOr(ERROR_CANNOT_MAKE);
         RemoveDirectoryW(folder.c_str());
@@ -141,14 +211,25 @@ WString ExtractProxy(DWORD& error)
     const bool complete = WriteFile(file.Get(), bytes, size, &written, nullptr) && written == size;
     if (!complete)
         error = LastErrorOr(ERROR_WRITE_FAULT);
+    // Held before the writer lets go, so that the file is never without a
+    // handle that refuses its deletion (the writer's is still open, hence
+    // the write sharing).
+    UniqueHandle hold;
+    if (complete) {
+        hold.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!hold)
+            error = LastErrorOr(ERROR_OPEN_FAILED);
+    }
     file.Reset();
-    if (!complete) {
+    if (!hold) {
         // Half a program is never left behind to be started.
-        DeleteFileW(path.c_str());
-        RemoveDirectoryW(folder.c_str());
+        RemoveLauncherFolder(folder);
         return WString();
     }
+    held = std::move(hold);
     error = ERROR_SUCCESS;
+    RemoveEarlierLaunchers(temporary, name);
     return path;
 }
 
@@ -160,7 +241,8 @@ DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installer
         return trust.error;
 
     DWORD error = ERROR_SUCCESS;
-    const WString proxyPath = ExtractProxy(error);
+    UniqueHandle held;  // until the launcher has been started
+    const WString proxyPath = ExtractProxy(error, held);
     if (proxyPath.empty())
         return error;
     outProxyPath = proxyPath;

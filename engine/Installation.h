@@ -8,6 +8,7 @@
 #include <atomic>
 #include <windows.h>
 
+#include "../platform/Handle.h"
 #include "../platform/Sync.h"
 #include "../platform/WideString.h"
 
@@ -49,7 +50,20 @@ bool RunPreparedInstallation();
 
 // Writes the launcher into a new folder of its own under the temporary
 // folder and gives its path; empty, with `error` set, when that fails.
-WString ExtractProxy(DWORD& error);
+// `held` keeps the written file open without delete sharing until the
+// caller has started it (starting it is allowed), so that another launch's
+// clean-up cannot remove it first. Once written, the launcher folders that
+// earlier launches left are removed (see RemoveEarlierLaunchers).
+WString ExtractProxy(DWORD& error, platform::UniqueHandle& held);
+
+// Removes the launcher folders under `temporary` (with its trailing
+// backslash) that earlier launches left, except the folder named `keep`:
+// only folders whose name is one ExtractProxy gives, that are no link, and
+// whose proxy.exe is a plain file that can be deleted. A launcher that still
+// runs (or is held) cannot be deleted, so its folder stays; a folder that
+// holds anything else keeps that and stays; a folder without proxy.exe may
+// be a launch under way and is left alone.
+void RemoveEarlierLaunchers(const WString& temporary, const WString& keep);
 
 // The full path of Settings.xml, the file the launcher reads HowToInstall2
 // from.

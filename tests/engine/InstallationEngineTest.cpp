@@ -97,24 +97,128 @@ TEST_F(InstallationEngineTest, ArgumentsOfAnotherTypeDoNothingAndAreCleared)
 
 // (A proxy.exe planted in the temporary folder itself is the installation
 // test's: it runs whole installations.)
-TEST_F(InstallationEngineTest, TheLauncherIsWrittenWholeIntoANewFolderEachTime)
+TEST_F(InstallationEngineTest, TheLauncherIsWrittenWholeIntoANewFolderEachTimeAndHeldUntilStarted)
 {
     const std::string launcherBytes = ReadBytes(BinFile(L"VantrelLauncher.exe"));
     ASSERT_FALSE(launcherBytes.empty());
 
+    // The first one is not started yet: the second one's clean-up must not
+    // take it away.
     DWORD error = 1;
-    const std::wstring first = ExtractProxy(error);
+    platform::UniqueHandle firstHeld;
+    platform::UniqueHandle secondHeld;
+    const std::wstring first = ExtractProxy(error, firstHeld);
     EXPECT_EQ(0u, error);
-    const std::wstring second = ExtractProxy(error);
+    const std::wstring second = ExtractProxy(error, secondHeld);
     EXPECT_EQ(0u, error);
     for (const std::wstring& path : {first, second}) {
         EXPECT_EQ(TempFolder(), FolderOf(FolderOf(path)) + L"\\") << Narrow(path);
         EXPECT_EQ(L"\\proxy.exe", path.substr(path.find_last_of(L'\\'))) << Narrow(path);
         EXPECT_TRUE(ReadBytes(path) == launcherBytes) << Narrow(path);
+        EXPECT_FALSE(DeleteFileW(path.c_str())) << "a launcher not yet started can be deleted: " << Narrow(path);
     }
     EXPECT_NE(FolderOf(first), FolderOf(second));
+    firstHeld.Reset();
+    secondHeld.Reset();
     RemoveLauncher(first);
     RemoveLauncher(second);
+}
+
+namespace {
+
+// A folder under the temporary folder named as the library names its
+// launcher folders, with whatever the test puts in it; removed at the end.
+class LeftLauncherFolder {
+public:
+    LeftLauncherFolder()
+    {
+        static unsigned sequence;
+        wchar_t digits[17];
+        swprintf(digits, 17, L"%08X%08X", static_cast<unsigned>(GetCurrentProcessId()), ++sequence);
+        m_path = TempFolder() + L"VantrelLauncher-" + digits;
+    }
+    explicit LeftLauncherFolder(const std::wstring& name) : m_path(TempFolder() + name) {}
+    ~LeftLauncherFolder()
+    {
+        for (const wchar_t* file : {L"proxy.exe", L"notes.txt"})
+            RemoveFile(File(file));
+        RemoveDirectoryW(m_path.c_str());
+    }
+    LeftLauncherFolder(const LeftLauncherFolder&) = delete;
+    LeftLauncherFolder& operator=(const LeftLauncherFolder&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    std::wstring File(const wchar_t* name) const { return m_path + L"\\" + name; }
+    // The folder with a copy of the fake installer as its proxy.exe. With
+    // `held`, the copy is kept from deletion until `held` lets go, as the
+    // library keeps a launcher it has not started yet (other test programs
+    // that write launchers clean up meanwhile).
+    void Create(bool withLauncher = true, platform::UniqueHandle* held = nullptr)
+    {
+        ASSERT_TRUE(CreateDirectoryW(m_path.c_str(), nullptr)) << Narrow(m_path);
+        if (!withLauncher)
+            return;
+        const std::string bytes = ReadBytes(BinFile(L"fake_installer.exe"));
+        const std::wstring launcher = File(L"proxy.exe");
+        platform::UniqueHandle writer(
+            CreateFileW(launcher.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(writer.Valid()) << Narrow(launcher);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(writer.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        if (held)
+            held->Reset(CreateFileW(launcher.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    }
+
+private:
+    std::wstring m_path;
+};
+
+}  // namespace
+
+TEST_F(InstallationEngineTest, ANewLauncherRemovesTheFoldersEarlierLaunchesLeft)
+{
+    LeftLauncherFolder ended, ended2, running, withOtherFiles, empty, otherName(L"VantrelLauncher-mine"), link;
+    platform::UniqueHandle runningHeld;
+    ended.Create();
+    ended2.Create();
+    running.Create(true, &runningHeld);
+    withOtherFiles.Create();
+    WriteBytes(withOtherFiles.File(L"notes.txt"), "not the library's");
+    empty.Create(false);  // perhaps a launch under way that has not written its file yet
+    otherName.Create();
+    ScratchFolder target(L"launcher link target");
+    CopyFileOrFail(BinFile(L"fake_installer.exe"), target.File(L"proxy.exe"));
+    ASSERT_TRUE(MakeDirectoryLink(link.Path(), target.Path()));
+
+    ScratchFolder markers(L"left launcher");
+    NamedEvent release;
+    FakeInstallerEnv env(markers.Path(), release.Name());
+    ChildProcess runningLauncher(running.File(L"proxy.exe"), L"proxy.exe");
+    ASSERT_TRUE(runningLauncher.Started());
+    runningHeld.Reset();  // running now: that alone must keep it
+
+    DWORD error = 1;
+    platform::UniqueHandle held;
+    const std::wstring written = ExtractProxy(error, held);
+    ASSERT_EQ(0u, error);
+    held.Reset();
+
+    EXPECT_FALSE(FileExists(ended.Path()));
+    EXPECT_FALSE(FileExists(ended2.Path()));
+    EXPECT_TRUE(FileExists(running.File(L"proxy.exe"))) << "a running launcher was taken away";
+    EXPECT_TRUE(runningLauncher.Running());
+    EXPECT_FALSE(FileExists(withOtherFiles.File(L"proxy.exe")));
+    EXPECT_EQ("not the library's", ReadBytes(withOtherFiles.File(L"notes.txt")));
+    EXPECT_TRUE(FileExists(empty.Path()));
+    EXPECT_TRUE(FileExists(otherName.File(L"proxy.exe"))) << "a folder of another name was touched";
+    EXPECT_TRUE(FileExists(target.File(L"proxy.exe"))) << "the link was followed";
+    EXPECT_TRUE(FileExists(written)) << "the new launcher was removed";
+
+    RemoveDirectoryLink(link.Path());
+    release.Set();
+    EXPECT_TRUE(runningLauncher.WaitForExit());
+    RemoveLauncher(written);
 }
 
 TEST_F(InstallationEngineTest, TheLauncherCountsAsRunningOnlyWhileItRuns)

@@ -35,7 +35,62 @@ void RemoveTree(const std::wstring& folder)
     RemoveDirectoryW(folder.c_str());
 }
 
+// The file system's own path of a Windows path (Wine only); empty when
+// there is none.
+std::string UnixPath(const std::wstring& path)
+{
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* converted = toUnix ? toUnix(path.c_str()) : nullptr;
+    const std::string out = converted ? converted : "";
+    if (converted)
+        HeapFree(GetProcessHeap(), 0, converted);
+    return out;
+}
+
+// Starts a program of the file system (Wine runs it as it is); its process
+// cannot be waited for, so callers poll for its effect.
+bool StartUnixProgram(const std::wstring& program, const std::wstring& commandLine)
+{
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &created))
+        return false;
+    if (created.hThread)
+        CloseHandle(created.hThread);
+    if (created.hProcess)
+        CloseHandle(created.hProcess);
+    return true;
+}
+
 }  // namespace
+
+bool MakeDirectoryLink(const std::wstring& link, const std::wstring& target)
+{
+    const std::string unixLink = UnixPath(link);
+    const std::string unixTarget = UnixPath(target);
+    if (unixLink.empty() || unixTarget.empty())
+        return false;
+    if (!StartUnixProgram(L"Z:\\bin\\ln", L"ln -s \"" + FromUtf8(unixTarget) + L"\" \"" + FromUtf8(unixLink) + L"\""))
+        return false;
+    return WaitUntil([&] {
+        const DWORD attributes = GetFileAttributesW(link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    });
+}
+
+void RemoveDirectoryLink(const std::wstring& link)
+{
+    const std::string unixLink = UnixPath(link);
+    if (unixLink.empty() || !StartUnixProgram(L"Z:\\bin\\rm", L"rm -f \"" + FromUtf8(unixLink) + L"\""))
+        return;
+    WaitUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
 
 std::wstring InstallerFixture(const wchar_t* name)
 {

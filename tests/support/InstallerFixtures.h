@@ -40,6 +40,14 @@ private:
     std::wstring m_path;
 };
 
+// A directory link at `link` that leads to `target`, and its removal. Wine
+// creates no NT links (CreateSymbolicLinkW does nothing there) but shows a
+// symbolic link of the file system as a folder with
+// FILE_ATTRIBUTE_REPARSE_POINT, so the link is made with the system's own
+// ln. True once the link is there.
+bool MakeDirectoryLink(const std::wstring& link, const std::wstring& target);
+void RemoveDirectoryLink(const std::wstring& link);
+
 // Polls `done` every 20 ms for up to `milliseconds`; true when it held.
 bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
 
