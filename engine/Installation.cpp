@@ -136,8 +136,9 @@ DWORD LaunchInstaller(const WString& installerPath, const WString& installerPara
     return error;
 }
 
-// A new version is being installed: the versions skipped so far are
-// forgotten when the settings say so.
+// A new version is being installed (its launcher runs): the versions skipped
+// so far are forgotten when the settings say so. An installer that was not
+// started leaves them.
 void EraseSkippedVersionsWhenConfigured()
 {
     if (g_settings.Get(&SettingsFields::isEraseSkippedVer))
@@ -299,12 +300,12 @@ bool LastLauncherIsRunning()
 
 void InstallUpdate(const WString& installerPath, const WString& installerParams)
 {
-    EraseSkippedVersionsWhenConfigured();
     const DWORD error = LaunchInstaller(installerPath, installerParams);
     if (error != ERROR_SUCCESS) {
         CallOnError(error);
         return;
     }
+    EraseSkippedVersionsWhenConfigured();
     CallOnCloseApplication();
 }
 
@@ -313,7 +314,9 @@ bool RunPreparedInstallation()
     g_settings.Set(&SettingsFields::isRunInstall, false);
     if (FAILED(g_settings.Save()))
         return false;
-    EraseSkippedVersionsWhenConfigured();
     const SettingsFields fields = g_settings.Snapshot();
-    return LaunchInstaller(fields.installFilePath, fields.installFilePathParams) == ERROR_SUCCESS;
+    if (LaunchInstaller(fields.installFilePath, fields.installFilePathParams) != ERROR_SUCCESS)
+        return false;
+    EraseSkippedVersionsWhenConfigured();
+    return true;
 }

@@ -202,18 +202,18 @@ VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
 
 /* Installs a downloaded update once the host has exited. installerPath: the
    installer's full path (VT_BSTR); installerParams: its command-line
-   parameters (VT_BSTR, passed to the installer unchanged). When the
-   settings' isEraseSkippedVer is set, the skipped versions are cleared
-   first. The installer must carry a valid Authenticode signature whose
-   chain ends in a trusted root and whose signer is meant for code signing.
-   Then the library starts its installer launcher, which waits for this
-   process to end, runs the installer and shows a progress window unless
-   HowToInstall2 in the Settings.xml saved last is 1; and
-   OnCloseApplication is called on the caller's thread: the host is to
-   exit. When nothing was started (the installer is missing or not trusted,
-   the launcher cannot be written or started), OnError receives the reason
-   (a Win32 code or the trust provider's HRESULT, such as 0x800B0100 for an
-   unsigned file) and OnCloseApplication is not called. Arguments of
+   parameters (VT_BSTR, passed to the installer unchanged). The installer
+   must carry a valid Authenticode signature whose chain ends in a trusted
+   root and whose signer is meant for code signing. Then the library starts
+   its installer launcher, which waits for this process to end, runs the
+   installer and shows a progress window unless HowToInstall2 in the
+   Settings.xml saved last is 1; the skipped versions are cleared when the
+   settings' isEraseSkippedVer is set; and OnCloseApplication is called on
+   the caller's thread: the host is to exit. When nothing was started (the
+   installer is missing or not trusted, the launcher cannot be written or
+   started), OnError receives the reason (a Win32 code or the trust
+   provider's HRESULT, such as 0x800B0100 for an unsigned file), the
+   skipped versions stay and OnCloseApplication is not called. Arguments of
    another type: nothing happens. Settings.xml is not written here. */
 VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerParams);
 

@@ -300,5 +300,15 @@ TEST_F(InstallationEngineTest, ClearsTheSkippedVersionsOnlyWhenConfigured)
         EXPECT_EQ(expected, versions)
             << "isEraseSkippedVer " << erase;
     }
+
+    // An installer that is not started leaves the list as it was.
+    const std::wstring untrusted = folder.File(L"Untrusted.exe");
+    CopyFileOrFail(InstallerFixture(L"untrusted"), untrusted);
+    ASSERT_EQ(S_OK, g_skippedVersions.Add(L"3.0"));
+    g_settings.Set(&SettingsFields::isEraseSkippedVer, true);
+    Update_Install(TextVariant(untrusted), TextVariant(L""));
+    std::vector<WString> versions;
+    ASSERT_EQ(S_OK, g_skippedVersions.Read(versions));
+    EXPECT_EQ(std::vector<WString>{L"3.0"}, versions);
     g_skippedVersions.Clear();
 }
