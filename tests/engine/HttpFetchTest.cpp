@@ -33,6 +33,28 @@ bool IsQuietCode(DWORD code)
     return code == 0 || code == ERROR_INTERNET_OPERATION_CANCELLED || code == ERROR_INTERNET_CONNECTION_ABORTED;
 }
 
+// What an OnError callback that fetches again saw.
+struct NestedFetch {
+    std::wstring host, path;  // the manifest parts the callback switches to
+    int calls = 0;
+    bool recordWasEmpty = false;
+    int result = -1;
+};
+
+void WINAPI FetchAgainOnError(DWORD, void* context)
+{
+    auto* nested = static_cast<NestedFetch*>(context);
+    if (nested->calls++ > 0)
+        return;
+    const InternetHandles& record = g_manifestHandles;
+    nested->recordWasEmpty = !record.hInternet && !record.hConnect && !record.hRequest;
+    g_settings.Modify([&](SettingsFields& f) {
+        f.m_manifestHost = nested->host;
+        f.m_manifestPath = nested->path;
+    });
+    nested->result = Update_GetXml(0, nullptr);
+}
+
 }  // namespace
 
 class HttpFetchTest : public NetFixture {};
@@ -287,4 +309,21 @@ TEST_F(HttpFetchTest, AbortingAnIdleRecordIsHarmless)
     ExpectRecordEmpty(g_downloadHandles);
     UseManifest(HttpUrl(L"/gen/10"));
     EXPECT_EQ(11, Update_GetXml(0, nullptr));
+}
+
+TEST_F(HttpFetchTest, OnErrorComesAfterTheHandlesAreClosedSoTheHostMayFetchAgain)
+{
+    // A host that retries from its OnError callback runs a fetch on the same
+    // record (the manifest lock is its own thread's): the failed fetch's
+    // handles must be closed by then, not overwritten and lost.
+    UseManifest(HttpUrl(L"/gen/10?status=500"));
+    NestedFetch nested;
+    nested.host = L"localhost:" + PortText(L"VT_HTTP_PORT");
+    nested.path = L"gen/20";
+    Set_OnError(&FetchAgainOnError, &nested);
+    EXPECT_EQ(0, Update_GetXml(0, nullptr));
+    EXPECT_EQ(1, nested.calls);
+    EXPECT_TRUE(nested.recordWasEmpty) << "OnError ran with the failed fetch's handles still open";
+    EXPECT_EQ(21, nested.result);
+    ExpectRecordEmpty(g_manifestHandles);
 }
