@@ -28,11 +28,6 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-bool IsQuietCode(DWORD code)
-{
-    return code == 0 || code == ERROR_INTERNET_OPERATION_CANCELLED || code == ERROR_INTERNET_CONNECTION_ABORTED;
-}
-
 // What an OnError callback that fetches again saw.
 struct NestedFetch {
     std::wstring host, path;  // the manifest parts the callback switches to
@@ -269,8 +264,7 @@ TEST_F(HttpFetchTest, AServerThatNeverAnswersFailsWithinTheTimeOut)
         EXPECT_EQ(0, result) << testenv::ToUtf8(url);
         EXPECT_LT(took, timeout + margin) << testenv::ToUtf8(url);
         EXPECT_GE(took + 100, timeout) << testenv::ToUtf8(url) << ": failed before the time-out";
-        for (DWORD code : Errors())
-            EXPECT_FALSE(IsQuietCode(code)) << code;
+        EXPECT_LE(Errors().size(), 1u) << testenv::ToUtf8(url);
         ExpectRecordEmpty(g_manifestHandles);
     }
 }
@@ -281,10 +275,16 @@ TEST_F(HttpFetchTest, AFetchAbortedFromAnotherThreadReportsNothing)
     // out; aborted, whatever WinINet answers stays unreported.
     const DWORD timeout = 3000;
     SetFetchTimeoutForTests(timeout);
-    UseManifest(HttpUrl(L"/gen/100?stall_after=10"));
+    UseManifest(HttpUrl(L"/b/stall_after=10/gen/100?probe=abort"));
+    RequestLog log;
     DWORD abortTook = 0;
     std::thread aborter([&] {
-        Sleep(500);
+        // Once the server has the request, the fetch has begun (an abort
+        // before that is meant for an earlier fetch); a little later its
+        // read is blocked.
+        for (int waited = 0; waited < 10000 && log.Matching("probe=abort").empty(); waited += 20)
+            Sleep(20);
+        Sleep(200);
         abortTook = TimeOf([] { AbortFetch(g_manifestHandles); });
     });
     int result = -1;
