@@ -162,9 +162,13 @@ bool HttpFetch::Fail(DWORD code)
     if (m_failed)
         return false;
     m_failed = true;
-    if (!Aborted() && IsReportable(code))
-        CallOnError(code);
+    const bool report = !Aborted() && IsReportable(code);
+    // Closed before the host hears of it: OnError may fetch again on this
+    // record (a retry from the callback), which would otherwise overwrite
+    // and lose these handles.
     Close();
+    if (report)
+        CallOnError(code);
     return false;
 }
 

@@ -58,9 +58,9 @@ const DWORD kErrorBadContentLength = ERROR_HTTP_INVALID_SERVER_RESPONSE;     // 
 const DWORD kErrorBodyCutShort = ERROR_INTERNET_CONNECTION_RESET;            // 12031
 
 // One GET on one record, on the calling thread. Every failure takes the
-// error exit: the code is reported through OnError (unless the fetch was
-// aborted, or the code is 0, 12017 or 12030), the handles are closed, and
-// the call returns false; later calls then return false at once. The
+// error exit: the handles are closed, then the code is reported through
+// OnError (unless the fetch was aborted, or the code is 0, 12017 or 12030),
+// and the call returns false; later calls then return false at once. The
 // destructor closes the handles of a fetch that ended well.
 class HttpFetch {
 public:

@@ -45,6 +45,30 @@ WString ManifestText(const std::string& body)
     return platform::Utf8ToWide(body.data() + start, end - start);
 }
 
+// The first child element of `parent` named exactly `name`, in document
+// order: S_OK and the node, S_FALSE when there is none. The manifest is
+// searched by walking it rather than with a selection pattern, because
+// MSXML's pattern parser crashes the process on some plain names ("and",
+// "or").
+HRESULT FirstChildElement(IXMLDOMNode* parent, const WString& name, platform::ComPtr<IXMLDOMNode>& out)
+{
+    platform::ComPtr<IXMLDOMNode> child;
+    HRESULT hr = parent->get_firstChild(child.Out());
+    while (hr == S_OK && child) {
+        DOMNodeType type = NODE_INVALID;
+        platform::Bstr childName;
+        if (child->get_nodeType(&type) == S_OK && type == NODE_ELEMENT &&
+            child->get_nodeName(childName.Out()) == S_OK && childName.Text() == name) {
+            out = std::move(child);
+            return S_OK;
+        }
+        platform::ComPtr<IXMLDOMNode> next;
+        hr = child->get_nextSibling(next.Out());
+        child = std::move(next);
+    }
+    return FAILED(hr) ? hr : S_FALSE;
+}
+
 }  // namespace
 
 bool FetchManifest(std::string& body)
@@ -71,8 +95,8 @@ int GetManifestXml(int bufSize, char* buf)
 
 bool GetManifestTag(const WString& tagName, VARIANT* value)
 {
-    // Both names go into a selection pattern, which MSXML may crash on when
-    // it is malformed.
+    // A tag or section name that is not a plain XML name is refused before
+    // anything is fetched.
     if (!value || !platform::IsPlainXmlName(tagName))
         return false;
     const WString lang = g_settings.GetLanguage();
@@ -94,12 +118,14 @@ bool GetManifestTag(const WString& tagName, VARIANT* value)
         CallOnError(ERROR_BAD_CONFIGURATION);
         return false;
     }
-    platform::ComPtr<IXMLDOMNode> node;
+    platform::ComPtr<IXMLDOMNode> root, sectionNode, node;
+    if (FirstChildElement(document.Root(), L"Vantrel", root) != S_OK)
+        return false;
     HRESULT found = S_FALSE;
-    if (!lang.empty())
-        found = document.SelectNode(nullptr, L"Vantrel/" + section + L"/" + tagName, node);
+    if (!lang.empty() && FirstChildElement(root.Get(), section, sectionNode) == S_OK)
+        found = FirstChildElement(sectionNode.Get(), tagName, node);
     if (found != S_OK)
-        found = document.SelectNode(nullptr, L"Vantrel/" + tagName, node);
+        found = FirstChildElement(root.Get(), tagName, node);
     if (found != S_OK)
         return false;
     VARIANT typed;

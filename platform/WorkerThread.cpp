@@ -59,14 +59,22 @@ std::shared_ptr<WorkerThread> WorkerThread::Start(Body body)
     Registry& registry = TheRegistry();
     {
         ScopedLock hold(registry.lock);
+        // Registered before the thread exists: once it does, nothing may
+        // throw, or it would stay suspended for ever with the module pinned.
+        try {
+            registry.running.push_back(worker);
+        } catch (...) {
+            FreeLibrary(pin);
+            throw;
+        }
         HANDLE handle = CreateThread(nullptr, 0, &WorkerThread::Trampoline, worker.get(), CREATE_SUSPENDED,
                                      &worker->m_id);
         if (!handle) {
+            registry.running.pop_back();
             FreeLibrary(pin);
             return nullptr;
         }
         worker->m_handle.Reset(handle);
-        registry.running.push_back(worker);
     }
     ResumeThread(worker->m_handle.Get());
     return worker;

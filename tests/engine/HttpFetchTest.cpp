@@ -28,9 +28,26 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-bool IsQuietCode(DWORD code)
+// What an OnError callback that fetches again saw.
+struct NestedFetch {
+    std::wstring host, path;  // the manifest parts the callback switches to
+    int calls = 0;
+    bool recordWasEmpty = false;
+    int result = -1;
+};
+
+void WINAPI FetchAgainOnError(DWORD, void* context)
 {
-    return code == 0 || code == ERROR_INTERNET_OPERATION_CANCELLED || code == ERROR_INTERNET_CONNECTION_ABORTED;
+    auto* nested = static_cast<NestedFetch*>(context);
+    if (nested->calls++ > 0)
+        return;
+    const InternetHandles& record = g_manifestHandles;
+    nested->recordWasEmpty = !record.hInternet && !record.hConnect && !record.hRequest;
+    g_settings.Modify([&](SettingsFields& f) {
+        f.m_manifestHost = nested->host;
+        f.m_manifestPath = nested->path;
+    });
+    nested->result = Update_GetXml(0, nullptr);
 }
 
 }  // namespace
@@ -247,8 +264,7 @@ TEST_F(HttpFetchTest, AServerThatNeverAnswersFailsWithinTheTimeOut)
         EXPECT_EQ(0, result) << testenv::ToUtf8(url);
         EXPECT_LT(took, timeout + margin) << testenv::ToUtf8(url);
         EXPECT_GE(took + 100, timeout) << testenv::ToUtf8(url) << ": failed before the time-out";
-        for (DWORD code : Errors())
-            EXPECT_FALSE(IsQuietCode(code)) << code;
+        EXPECT_LE(Errors().size(), 1u) << testenv::ToUtf8(url);
         ExpectRecordEmpty(g_manifestHandles);
     }
 }
@@ -259,10 +275,16 @@ TEST_F(HttpFetchTest, AFetchAbortedFromAnotherThreadReportsNothing)
     // out; aborted, whatever WinINet answers stays unreported.
     const DWORD timeout = 3000;
     SetFetchTimeoutForTests(timeout);
-    UseManifest(HttpUrl(L"/gen/100?stall_after=10"));
+    UseManifest(HttpUrl(L"/b/stall_after=10/gen/100?probe=abort"));
+    RequestLog log;
     DWORD abortTook = 0;
     std::thread aborter([&] {
-        Sleep(500);
+        // Once the server has the request, the fetch has begun (an abort
+        // before that is meant for an earlier fetch); a little later its
+        // read is blocked.
+        for (int waited = 0; waited < 10000 && log.Matching("probe=abort").empty(); waited += 20)
+            Sleep(20);
+        Sleep(200);
         abortTook = TimeOf([] { AbortFetch(g_manifestHandles); });
     });
     int result = -1;
@@ -287,4 +309,21 @@ TEST_F(HttpFetchTest, AbortingAnIdleRecordIsHarmless)
     ExpectRecordEmpty(g_downloadHandles);
     UseManifest(HttpUrl(L"/gen/10"));
     EXPECT_EQ(11, Update_GetXml(0, nullptr));
+}
+
+TEST_F(HttpFetchTest, OnErrorComesAfterTheHandlesAreClosedSoTheHostMayFetchAgain)
+{
+    // A host that retries from its OnError callback runs a fetch on the same
+    // record (the manifest lock is its own thread's): the failed fetch's
+    // handles must be closed by then, not overwritten and lost.
+    UseManifest(HttpUrl(L"/gen/10?status=500"));
+    NestedFetch nested;
+    nested.host = L"localhost:" + PortText(L"VT_HTTP_PORT");
+    nested.path = L"gen/20";
+    Set_OnError(&FetchAgainOnError, &nested);
+    EXPECT_EQ(0, Update_GetXml(0, nullptr));
+    EXPECT_EQ(1, nested.calls);
+    EXPECT_TRUE(nested.recordWasEmpty) << "OnError ran with the failed fetch's handles still open";
+    EXPECT_EQ(21, nested.result);
+    ExpectRecordEmpty(g_manifestHandles);
 }

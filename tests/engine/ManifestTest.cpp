@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{"FirstOfTwo", L"", L"twice", L"first"},
                       SectionCase{"OnlyDirectChildren", L"", L"inner", L"<missing>"},
                       SectionCase{"FromTheSectionEvenWhenTheRootLacksIt", L"1031", L"inner", L"not a direct child of the root"},
-                      SectionCase{"Missing", L"1031", L"download_link", L"<missing>"}),
+                      SectionCase{"Missing", L"1031", L"download_link", L"<missing>"},
+                      // Operators of MSXML's selection language, which
+                      // crashes on a pattern that ends in them.
+                      SectionCase{"OperatorWordAnd", L"", L"and", L"both"},
+                      SectionCase{"OperatorWordOrInTheSection", L"1031", L"or", L"section or"},
+                      SectionCase{"OperatorWordOrUnderTheRoot", L"1049", L"or", L"root or"}),
     [](const ::testing::TestParamInfo<SectionCase>& info) { return info.param.name; });
 
 TEST_F(ManifestTest, SkipsTheTextBeforeTheFirstTag)
