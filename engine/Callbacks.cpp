@@ -4,18 +4,14 @@
 
 void CallOnError(DWORD code)
 {
-    const VantrelOnError function = g_callbacks.onError.pfn.load();
-    if (!function)
-        return;
-    void* const context = g_callbacks.onError.context.load();
-    platform::Guarded([&] { function(code, context); });
+    const auto callback = g_callbacks.onError.Load();
+    if (callback.pfn)
+        platform::Guarded([&] { callback.pfn(code, callback.context); });
 }
 
 void CallOnCloseApplication()
 {
-    const VantrelOnCloseApplication function = g_callbacks.onCloseApplication.pfn.load();
-    if (!function)
-        return;
-    void* const context = g_callbacks.onCloseApplication.context.load();
-    platform::Guarded([&] { function(context); });
+    const auto callback = g_callbacks.onCloseApplication.Load();
+    if (callback.pfn)
+        platform::Guarded([&] { callback.pfn(callback.context); });
 }

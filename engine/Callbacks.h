@@ -6,19 +6,20 @@
 
 #include "../include/VantrelUpdate.h"
 
-// Plain memory written by the Set_On* exports without a lock. A caller reads
-// the function once, tests it and calls that same value, so a slot changed
-// meanwhile gives either the old or the new callback, never a torn one.
+// Written by the Set_On* exports without a lock. The function and its
+// context are stored and read as one value, so a caller always calls a
+// function with its own context; a slot changed while work runs gives either
+// the old or the new callback for an event under way.
 template <typename Function>
 struct CallbackSlot {
-    std::atomic<Function> pfn{nullptr};
-    std::atomic<void*> context{nullptr};
+    struct Entry {
+        Function pfn;
+        void* context;
+    };
+    std::atomic<Entry> entry{Entry{nullptr, nullptr}};
 
-    void Store(Function function, void* newContext)
-    {
-        context.store(newContext);
-        pfn.store(function);
-    }
+    void Store(Function function, void* context) { entry.store(Entry{function, context}); }
+    Entry Load() const { return entry.load(); }
 };
 
 struct CallbackTable {

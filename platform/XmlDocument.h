@@ -37,8 +37,9 @@ public:
     HRESULT AppendIntElement(IXMLDOMNode* parent, const WString& name, LONG value);
 
     // S_OK and the first node matching the XSL pattern `path`, S_FALSE when
-    // none does. The pattern must be well-formed: MSXML may crash on others,
-    // so callers build patterns only from checked names.
+    // none does. MSXML may crash on a pattern it does not expect (malformed
+    // ones, and even the plain names "and" and "or"), so patterns are built
+    // only from the library's own fixed names, never from outside text.
     HRESULT SelectNode(IXMLDOMNode* context, const WString& path, ComPtr<IXMLDOMNode>& out) const;
 
     // The element's typed value as text (for elements without a data type:
@@ -54,7 +55,8 @@ private:
 };
 
 // Plain XML names only: letters, digits, '_', '-', '.', not starting with a
-// digit, '-' or '.'. Anything else must not reach a selection pattern.
+// digit, '-' or '.'. Names from outside (manifest tags, the language) are
+// used only when they pass.
 bool IsPlainXmlName(const WString& name);
 
 }  // namespace platform
