@@ -5,7 +5,11 @@
 // the host's business.
 #include "engine/module/Globals.h"
 
+#include "engine/module/Application.h"
 #include "engine/module/Callbacks.h"
+#include "engine/module/ParentWindow.h"
+#include "engine/schedule/ScheduledCheckStart.h"
+#include "engine/schedule/UpdateTimer.h"
 
 platform::CriticalSection g_manifestFetchLock;
 platform::CriticalSection g_htmlFetchLock;
@@ -17,9 +21,13 @@ CLibSettings g_settings;  // builds the data-folder path and creates the folders
 CLibProxy g_proxy;
 CLibStatistics g_statistics;            // creates Statistics.xml when it is missing
 CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
-// The settings dialog, the timer block and the progress dialog come here,
-// in this order.
+// The settings dialog comes here.
+UpdateTimerBlock g_updateTimer;  // idle: no timer, no thread
+// The progress dialog comes here.
 ProxyPath g_proxyPath;
+CLibApp theApp;
+platform::Window g_parentWnd;  // no window attached
+// The check boxes' shared font comes here.
 
 // Plain records: constant-initialised, zero at load.
 CallbackTable g_callbacks;
@@ -30,3 +38,4 @@ InternetHandles g_statsHandles;
 std::atomic<DWORD> g_proxyPid{0};
 SendStatsThreadParams g_sendStatsParams;
 platform::WorkerSlot g_pSendStatsThread;
+platform::WorkerSlot g_hScheduledCheckThread;

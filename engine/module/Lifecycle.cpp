@@ -3,6 +3,9 @@
 #include "platform/Com.h"
 #include "platform/UtcDate.h"
 #include "engine/module/Globals.h"
+#include "engine/module/ParentWindow.h"
+#include "engine/module/StopState.h"
+#include "engine/schedule/Schedule.h"
 #include "engine/install/Installation.h"
 #include "engine/net/UrlSplit.h"
 
@@ -70,5 +73,12 @@ int InitializeLibrary(const WString& url, const WString& versionText)
 
 HRESULT CloseLibrary()
 {
+    {
+        // The stop: nothing new starts while it runs, and no timer thread
+        // outlives it.
+        StopScope stopping;
+        StopSchedule();
+        DetachParentWindow();
+    }
     return g_settings.Save();
 }
