@@ -236,7 +236,8 @@ VANTREL_API void WINAPI Update_Check(void);
    time that is no valid date is due now. An arming that still waits is
    stopped first, so only one ever waits. While the installer launcher
    started last still runs, shows the box "installer running" instead and
-   arms nothing. */
+   arms nothing. A waiting timer keeps the library loaded until it fires or
+   is stopped (Update_TimerStop, Update_Close). */
 VANTREL_API void WINAPI Update_TimerStart(void);
 
 /* Stops the schedule: the waiting timer ends without a check, and the call
