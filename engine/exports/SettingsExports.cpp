@@ -4,7 +4,7 @@
 #include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "platform/ExportBarrier.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/module/ParentWindow.h"
 #include "engine/schedule/ScheduleReport.h"
 

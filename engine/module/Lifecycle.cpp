@@ -1,13 +1,16 @@
 #include "engine/module/Lifecycle.h"
 
+#include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "platform/UtcDate.h"
-#include "engine/module/Globals.h"
+#include "engine/install/Installation.h"
+#include "engine/install/LibProxy.h"
 #include "engine/module/ParentWindow.h"
 #include "engine/module/StopState.h"
-#include "engine/schedule/Schedule.h"
-#include "engine/install/Installation.h"
 #include "engine/net/UrlSplit.h"
+#include "engine/schedule/Schedule.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/Statistics.h"
 
 using platform::WString;
 

@@ -1,6 +1,6 @@
 #include "engine/module/ParentWindow.h"
 
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 
 // g_parentWnd is changed only under the settings lock, together with the
 // settings' copy, so that a reader of either never sees one without the

@@ -1,7 +1,7 @@
 #include "engine/schedule/RefusalBox.h"
 
 #include "engine/module/Application.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/module/StopState.h"
 #include "engine/settings/LocalizedString.h"
 

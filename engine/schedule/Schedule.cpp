@@ -1,7 +1,7 @@
 #include "engine/schedule/Schedule.h"
 
 #include "engine/install/Installation.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/schedule/Clock.h"
 #include "engine/schedule/NextCheckTime.h"
 #include "engine/schedule/RefusalBox.h"

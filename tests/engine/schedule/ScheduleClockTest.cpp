@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/schedule/Clock.h"
 #include "engine/schedule/NextCheckTime.h"
 #include "engine/schedule/UpdateTimer.h"

@@ -11,6 +11,7 @@
 
 #include "tests/support/InstallerFixtures.h"
 #include "tests/support/SettingsFixture.h"
+#include "engine/install/Installation.h"
 #include "engine/module/StopState.h"
 #include "engine/schedule/Clock.h"
 #include "engine/schedule/NextCheckTime.h"
