@@ -6,6 +6,7 @@
 #include "engine/module/Globals.h"
 
 #include "engine/module/Callbacks.h"
+#include "engine/download/Download.h"
 
 platform::CriticalSection g_manifestFetchLock;
 platform::CriticalSection g_htmlFetchLock;
@@ -21,7 +22,8 @@ CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it i
 // in this order.
 ProxyPath g_proxyPath;
 
-// Plain records: constant-initialised, zero at load.
+// Plain records: constant-initialised, zero at load (the download flag: 1
+// until a download has completed).
 CallbackTable g_callbacks;
 InternetHandles g_manifestHandles;
 InternetHandles g_htmlHandles;
@@ -29,4 +31,7 @@ InternetHandles g_downloadHandles;
 InternetHandles g_statsHandles;
 std::atomic<DWORD> g_proxyPid{0};
 SendStatsThreadParams g_sendStatsParams;
+DownloadThreadParams g_downloadParams;
+std::atomic<int> g_downloadIncomplete{1};
+DownloadSlot g_lastDownload;
 platform::WorkerSlot g_pSendStatsThread;

@@ -76,6 +76,7 @@ const char* const kExports[] = {
     "Update_AddLostOfSkippedVersions",
     "Update_ClearLostOfSkippedVersions",
     "Update_Close",
+    "Update_DownloadV2",
     "Update_GetHTML",
     "Update_GetLostOfSkippedVersions",
     "Update_GetXml",
