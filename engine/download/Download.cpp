@@ -1,7 +1,7 @@
 #include "engine/download/Download.h"
 
 #include "platform/WorkerThread.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 
 using platform::WString;

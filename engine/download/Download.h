@@ -2,19 +2,11 @@
 // download thread, and the module records they share.
 #pragma once
 
-#include <atomic>
 #include <memory>
 
-#include "engine/download/DownloadRecord.h"
-#include "engine/net/HttpFetch.h"
 #include "platform/WideString.h"
-
-extern DownloadThreadParams g_downloadParams;      // filled by every accepted Update_DownloadV2
-extern InternetHandles g_downloadHandles;          // the running download's WinINet handles
-// 1 at load and from the start of every download; 0 once a download has
-// completed. Whoever waits for one download reads its record instead.
-extern std::atomic<int> g_downloadIncomplete;
-extern DownloadSlot g_lastDownload;                // the download started last
+#include "engine/download/DownloadRecord.h"
+#include "engine/download/DownloadState.h"
 
 // The bytes asked for by each read of the body.
 const DWORD kDownloadPieceSize = 102400;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/download/Download.h"
+#include "engine/download/DownloadState.h"
 
 using platform::ScopedLock;
 using platform::WString;

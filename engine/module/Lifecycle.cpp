@@ -1,8 +1,11 @@
 #include "engine/module/Lifecycle.h"
 
+#include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "platform/UtcDate.h"
-#include "engine/module/Globals.h"
+#include "engine/install/LibProxy.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/Statistics.h"
 #include "engine/install/Installation.h"
 #include "engine/net/UrlSplit.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/module/Callbacks.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 
 using platform::WString;
 

@@ -9,8 +9,9 @@
 
 #include "platform/WideString.h"
 
-// The WinINet handles of one kind of fetch. One global record per kind
-// (Globals.h), so that another thread can abort a transfer with AbortFetch.
+// The WinINet handles of one kind of fetch. One module-wide record per kind,
+// declared by the module that fetches with it, so that another thread can
+// abort a transfer with AbortFetch.
 // A plain record: zero at load, no constructor; empty (all handles null)
 // whenever no fetch runs on it. Only HttpFetch and AbortFetch change its
 // fields.

@@ -113,3 +113,6 @@ private:
 
 // A new anonymous user id: a GUID as 36 upper-case characters, no braces.
 WString NewUserId();
+
+// The module's settings object (defined with the other module objects).
+extern CLibSettings g_settings;

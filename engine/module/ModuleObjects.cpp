@@ -1,12 +1,23 @@
-// The module's global objects, all in this one file so that they are
-// constructed in this order when the library loads and destroyed in the
-// reverse order when it unloads. Their constructors do no COM work and start
-// nothing: the loader lock is held, and the loading thread's apartment is
-// the host's business.
-#include "engine/module/Globals.h"
+// The module's objects, all in this one file so that they are constructed in
+// this order when the library loads and destroyed in the reverse order when
+// it unloads. Each is declared by the header of the module that owns it.
+// Their constructors do no COM work and start nothing: the loader lock is
+// held, and the loading thread's apartment is the host's business.
+#include <atomic>
 
+#include "platform/Sync.h"
+#include "platform/WorkerSlot.h"
+#include "engine/check/CheckState.h"
+#include "engine/download/DownloadState.h"
+#include "engine/install/Installation.h"
+#include "engine/install/LibProxy.h"
 #include "engine/module/Callbacks.h"
-#include "engine/download/Download.h"
+#include "engine/net/HttpFetch.h"
+#include "engine/net/Manifest.h"
+#include "engine/net/StatsSender.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/SkippedVersions.h"
+#include "engine/stores/Statistics.h"
 
 platform::CriticalSection g_manifestFetchLock;
 platform::CriticalSection g_htmlFetchLock;
