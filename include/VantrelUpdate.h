@@ -198,6 +198,30 @@ VANTREL_API VantrelBool WINAPI Update_GetXmlTag(VARIANT tagName, VARIANT* value)
    clears, and the result is non-zero; 0 otherwise (*html untouched). */
 VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
 
+/* Download. */
+
+/* Downloads an installer on a worker thread of the library and returns at
+   once. url: the download link (VT_BSTR, http or https); destFolder: the
+   folder to write into (VT_BSTR; "" for the temporary folder; it is not
+   created); showProgress: non-zero to show the library's progress dialog,
+   whose Cancel breaks the download off. The file takes the link's last
+   part (after its last "/") as its name, made unique in the folder as
+   name(0).ext, name(1).ext, ...; an existing file is never overwritten. It
+   is created once the server has answered with a Content-Length, which it
+   must send. Returns true when the download was started; false for
+   arguments of another type and while another download is being prepared
+   or runs (also from inside OnDownloadComplete); both VARIANTs are cleared
+   in every case. On that thread, OnDownloadComplete then receives the
+   file's full path once exactly the announced number of bytes has been
+   written, with silent VARIANT_TRUE when no dialog was shown; a failure is
+   reported through OnError instead: the fetch's codes, 123 for a link
+   whose last part is not a plain file name (nothing is requested then), a
+   system code when the file cannot be created or written, 12150 for a
+   response without a Content-Length, 12031 for a body that ends early. A
+   cancelled download reports nothing. A file that was not completed is
+   left as far as it was written and is never reported. */
+VANTREL_API VantrelBool WINAPI Update_DownloadV2(VARIANT url, VARIANT destFolder, VantrelBool showProgress);
+
 /* Installation. */
 
 /* Installs a downloaded update once the host has exited. installerPath: the

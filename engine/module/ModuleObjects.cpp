@@ -41,7 +41,8 @@ CLibApp theApp;
 platform::Window g_parentWnd;  // no window attached
 // The check boxes' shared font comes here.
 
-// Plain records: constant-initialised, zero at load.
+// Plain records: constant-initialised, zero at load (the download flag: 1
+// until a download has completed).
 CallbackTable g_callbacks;
 InternetHandles g_manifestHandles;
 InternetHandles g_htmlHandles;
@@ -49,5 +50,8 @@ InternetHandles g_downloadHandles;
 InternetHandles g_statsHandles;
 std::atomic<DWORD> g_proxyPid{0};
 SendStatsThreadParams g_sendStatsParams;
+DownloadThreadParams g_downloadParams;
+std::atomic<int> g_downloadIncomplete{1};
+DownloadSlot g_lastDownload;
 platform::WorkerSlot g_pSendStatsThread;
 platform::WorkerSlot g_hScheduledCheckThread;

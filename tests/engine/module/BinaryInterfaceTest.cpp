@@ -77,6 +77,7 @@ const char* const kExports[] = {
     "Update_Check",
     "Update_ClearLostOfSkippedVersions",
     "Update_Close",
+    "Update_DownloadV2",
     "Update_GetEraseSkippedVer",
     "Update_GetHTML",
     "Update_GetHowToInstall",
