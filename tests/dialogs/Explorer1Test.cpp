@@ -3,6 +3,7 @@
 // DocumentComplete never comes from the browser itself).
 #include <gtest/gtest.h>
 
+#include <exdispid.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ struct ExplorerTestAccess {
     static HRESULT NavigateUnchecked(CExplorer1& browser, const std::wstring& url)
     {
         return browser.InvokeNavigate(url);
+    }
+    // An event as the control raises it, for those this Wine never raises.
+    static void Raise(CExplorer1& browser, DISPID id, const DISPPARAMS& arguments)
+    {
+        browser.OnEvent(id, arguments);
     }
 };
 
@@ -292,6 +298,90 @@ TEST_F(ExplorerTest, AWebPageIsLetThroughAndItsFailureStaysSilent)
                                      L"/f/demo/whatsnew.html"));
     ASSERT_TRUE(PumpUntil([&] { return m_events.errors.size() > failures; }));
     EXPECT_EQ(0, ProcessDialogs());
+}
+
+// The events a browser raises for pages that want more than to be shown,
+// with their arguments in the control's order (reversed in DISPPARAMS).
+TEST_F(ExplorerTest, NewWindowsAndDownloadsAreCancelledAndPagesOnlyWhenOutsideTheWeb)
+{
+    CExplorer1 browser;
+    browser.SetEvents(&m_events);
+    ASSERT_TRUE(CreateIn(browser, m_frame));
+
+    struct Row {
+        const char* name;
+        DISPID id;
+        // Arguments in declared order; the Cancel flag is the one given by reference.
+        std::vector<VARIANT> arguments;
+        size_t cancelAt;
+        bool cancelled;
+    };
+    IDispatch* noWindow = nullptr;
+    auto reference = [](IDispatch** where) {
+        VARIANT v;
+        v.vt = VT_BYREF | VT_DISPATCH;
+        v.ppdispVal = where;
+        return v;
+    };
+    auto flag = [](bool value) {
+        VARIANT v;
+        v.vt = VT_BOOL;
+        v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+        return v;
+    };
+    auto number = [](LONG value) {
+        VARIANT v;
+        v.vt = VT_I4;
+        v.lVal = value;
+        return v;
+    };
+    VARIANT empty;
+    VariantInit(&empty);
+    platform::Variant webUrl, fileUrl;
+    *webUrl.Get() = platform::Variant::MakeBstr(HttpsPage());
+    *fileUrl.Get() = platform::Variant::MakeBstr(L"file:///C:/windows/win.ini");
+    auto byReference = [](VARIANT* value) {
+        VARIANT v;
+        v.vt = VT_BYREF | VT_VARIANT;
+        v.pvarVal = value;
+        return v;
+    };
+    VARIANT text = webUrl.Value();  // a plain VT_BSTR argument (NewWindow3's own URL)
+    const Row rows[] = {
+        {"NewWindow2", DISPID_NEWWINDOW2, {reference(&noWindow), empty}, 1, true},
+        {"NewWindow3", DISPID_NEWWINDOW3, {reference(&noWindow), empty, number(0), text, text}, 1, true},
+        {"FileDownload of a file", DISPID_FILEDOWNLOAD, {flag(false), empty}, 1, true},
+        {"FileDownload of the page itself", DISPID_FILEDOWNLOAD, {flag(true), empty}, 1, false},
+        {"FileDownload, older form", DISPID_FILEDOWNLOAD, {empty}, 0, true},
+        {"BeforeNavigate2 to the web", DISPID_BEFORENAVIGATE2,
+         {empty, byReference(webUrl.Get()), empty, empty, empty, empty, empty}, 6, false},
+        {"BeforeNavigate2 to a file", DISPID_BEFORENAVIGATE2,
+         {empty, byReference(fileUrl.Get()), empty, empty, empty, empty, empty}, 6, true},
+        {"BeforeNavigate2 without a readable address", DISPID_BEFORENAVIGATE2,
+         {empty, number(1), empty, empty, empty, empty, empty}, 6, true},
+    };
+    for (const Row& row : rows) {
+        std::vector<VARIANT> arguments(row.arguments.rbegin(), row.arguments.rend());
+        VARIANT_BOOL cancel = VARIANT_FALSE;
+        VARIANT& cancelArgument = arguments[arguments.size() - 1 - row.cancelAt];
+        cancelArgument.vt = VT_BYREF | VT_BOOL;
+        cancelArgument.pboolVal = &cancel;
+        DISPPARAMS parameters{arguments.data(), nullptr, static_cast<UINT>(arguments.size()), 0};
+        ExplorerTestAccess::Raise(browser, row.id, parameters);
+        EXPECT_EQ(row.cancelled, cancel != VARIANT_FALSE) << row.name;
+    }
+    ASSERT_EQ(3u, m_events.before.size());
+    EXPECT_TRUE(m_events.before[0].allowed);
+    EXPECT_FALSE(m_events.before[1].allowed);
+    EXPECT_FALSE(m_events.before[2].allowed);
+
+    // DocumentComplete from the browser itself reads its Document (none
+    // here: no page has loaded) and hands it on with the address.
+    VARIANT complete[2] = {byReference(webUrl.Get()), empty};
+    ExplorerTestAccess::Raise(browser, DISPID_DOCUMENTCOMPLETE, DISPPARAMS{complete, nullptr, 2, 0});
+    ASSERT_EQ(1u, m_events.documents.size());
+    EXPECT_EQ(HttpsPage(), m_events.documents[0]);
+    EXPECT_EQ(nullptr, m_events.documentObjects[0]);
 }
 
 // A document of the test's own with a "title" property, as an HTML document
