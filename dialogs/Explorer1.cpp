@@ -6,9 +6,11 @@
 
 #include "dialogs/BrowserUrlPolicy.h"
 #include "platform/ExportBarrier.h"
+#include "platform/ModulePath.h"
 #include "platform/ole/EventArguments.h"
 
 using platform::ComPtr;
+using platform::ThisModule;
 using platform::WString;
 
 namespace {
@@ -24,14 +26,6 @@ const DISPID kDispidDocument = 203;
 // the browser's own.
 const LONG kDownloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS | DLCTL_NO_JAVA |
                               DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS | DLCTL_SILENT;
-
-HINSTANCE ThisModule()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
 
 }  // namespace
 
