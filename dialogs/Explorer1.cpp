@@ -49,12 +49,18 @@ bool CExplorer1::Create(const WString& windowName, DWORD style, const RECT& rect
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kWindowClass;
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        return false;
-
-    HWND window = CreateWindowExW(0, kWindowClass, windowName.c_str(), style, rect.left, rect.top,
-                                  rect.right - rect.left, rect.bottom - rect.top, parent,
-                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), module, this);
+    HWND window = nullptr;
+    // Twice at most: the last browser of another thread may take the class
+    // away between its registration here and the window's creation.
+    for (int attempt = 0; attempt < 2 && !window; ++attempt) {
+        if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return false;
+        window = CreateWindowExW(0, kWindowClass, windowName.c_str(), style, rect.left, rect.top,
+                                 rect.right - rect.left, rect.bottom - rect.top, parent,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), module, this);
+        if (!window && GetLastError() != ERROR_CANNOT_FIND_WND_CLASS)
+            return false;
+    }
     if (!window)
         return false;
     m_browserResult = platform::Guarded(E_OUTOFMEMORY, [&] { return CreateBrowser(); });

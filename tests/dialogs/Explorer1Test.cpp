@@ -532,6 +532,21 @@ TEST_F(ExplorerTest, DestroyingTheOwnersWindowEndsTheBrowser)
     EXPECT_EQ(events, m_events.before.size() + m_events.errors.size());
 }
 
+TEST_F(ExplorerTest, AWindowThatCannotBeMadeIsReportedAsSuch)
+{
+    HWND gone = CreateWindowExW(0, L"ExplorerTestFrame", L"gone", WS_CHILD, 0, 0, 10, 10, m_frame, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, gone);
+    DestroyWindow(gone);
+    CExplorer1 browser;
+    EXPECT_FALSE(CreateIn(browser, gone));
+    EXPECT_EQ(nullptr, browser.Handle());
+    EXPECT_NE(S_OK, browser.BrowserResult());
+    EXPECT_NE(S_OK, browser.Navigate(HttpsPage()));
+    ComPtr<IDispatch> document;
+    EXPECT_NE(S_OK, browser.Document(document));
+}
+
 // What a thread of each kind gets: one whose host never initialised COM gets
 // a single-threaded apartment for the browser (under Wine, as on newer
 // Windows, a thread that creates windows may already have one from the input
