@@ -1,13 +1,15 @@
-// The screen scale at the DPI the prefix's LogPixels gives. Each DPI is
-// read by a child process started after the value was set, since a program
-// keeps the DPI it started with.
+// The screen scale at the DPI the prefix's LogPixels gives, and the side
+// picture chosen for it. Each DPI is read by a child process started after
+// the value was set, since a program keeps the DPI it started with.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "ScreenDpi.h"
+#include "gui/images/PngElastic.h"
 #include "gui/metrics/DpiScale.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -17,7 +19,13 @@ const char kReportArgument[] = "--report-screen-scale";
 int ReportScreenScale()
 {
     g_dpiScale.EnsureInitialized();
-    std::printf("%d %.17g %.17g\n", g_dpiScale.Percent(), g_dpiScale.ScaleX(), g_dpiScale.ScaleY());
+    const int percent = g_dpiScale.Percent();
+    const auto picture = corvane::gui::CPngElastic::SidePictureFor(percent);
+    const auto image = corvane::gui::CPngElastic::CreateForDpi(percent);
+    if (!image)
+        return 2;
+    std::printf("%d %.17g %.17g %u %ld %ld\n", percent, g_dpiScale.ScaleX(), g_dpiScale.ScaleY(),
+                picture.resourceId, image->GetSize().cx, image->GetSize().cy);
     return 0;
 }
 
@@ -25,27 +33,38 @@ struct Report {
     int percent = 0;
     double scaleX = 0;
     double scaleY = 0;
+    unsigned picture = 0;
+    long width = 0;
+    long height = 0;
 };
 
 bool ParseReport(const std::string& text, Report& out)
 {
-    return std::sscanf(text.c_str(), "%d %lg %lg", &out.percent, &out.scaleX, &out.scaleY) == 3;
+    return std::sscanf(text.c_str(), "%d %lg %lg %u %ld %ld", &out.percent, &out.scaleX, &out.scaleY,
+                       &out.picture, &out.width, &out.height) == 6;
 }
 
 struct DpiCase {
     DWORD dpi;
     int percent;
+    unsigned picture;
+    long width, height;
 };
 
 const DpiCase kCases[] = {
-    {72, 100},   // the percent is clamped, the scales are not
-    {96, 100},  {97, 101},  {110, 114}, {120, 125},
-    {144, 150}, {168, 175}, {192, 200},
+    {72, 100, IDB_SIDE_PANEL_100, 126, 350},  // the percent is clamped, the scales are not
+    {96, 100, IDB_SIDE_PANEL_100, 126, 350},
+    {97, 101, IDB_SIDE_PANEL_200, 127, 353},
+    {110, 114, IDB_SIDE_PANEL_200, 143, 398},
+    {120, 125, IDB_SIDE_PANEL_200, 157, 437},
+    {144, 150, IDB_SIDE_PANEL_200, 189, 525},
+    {168, 175, IDB_SIDE_PANEL_200, 220, 612},
+    {192, 200, IDB_SIDE_PANEL_200, 252, 700},
 };
 
 }  // namespace
 
-TEST(ScreenScale, FollowsTheScreensPixelsPerInch)
+TEST(ScreenScale, FollowsTheScreensPixelsPerInchAndPicksThePicture)
 {
     testenv::ScopedLogPixels logPixels;
     for (const DpiCase& c : kCases) {
@@ -60,6 +79,9 @@ TEST(ScreenScale, FollowsTheScreensPixelsPerInch)
         EXPECT_EQ(c.percent, report.percent);
         EXPECT_DOUBLE_EQ(c.dpi / 96.0, report.scaleX);
         EXPECT_DOUBLE_EQ(c.dpi / 96.0, report.scaleY);
+        EXPECT_EQ(c.picture, report.picture);
+        EXPECT_EQ(c.width, report.width);
+        EXPECT_EQ(c.height, report.height);
     }
 }
 
