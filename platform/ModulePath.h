@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "WideString.h"
+#include "platform/WideString.h"
 
 namespace platform {
 

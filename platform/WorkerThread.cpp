@@ -1,9 +1,9 @@
-#include "WorkerThread.h"
+#include "platform/WorkerThread.h"
 
 #include <algorithm>
 
-#include "ExportBarrier.h"
-#include "Sync.h"
+#include "platform/ExportBarrier.h"
+#include "platform/Sync.h"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include <vector>
 #include <windows.h>
 
-#include "Handle.h"
+#include "platform/Handle.h"
 
 namespace platform {
 

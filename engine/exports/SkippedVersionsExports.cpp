@@ -1,9 +1,9 @@
 // The skipped-versions exports: thin wrappers around g_skippedVersions.
 #include <vector>
 
-#include "../../platform/Com.h"
-#include "../../platform/ExportBarrier.h"
-#include "../Globals.h"
+#include "platform/Com.h"
+#include "platform/ExportBarrier.h"
+#include "engine/module/Globals.h"
 
 using platform::Bstr;
 using platform::VariantArgument;

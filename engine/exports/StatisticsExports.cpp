@@ -1,7 +1,7 @@
 // The statistics-store exports: thin wrappers around g_statistics.
-#include "../../platform/Com.h"
-#include "../../platform/ExportBarrier.h"
-#include "../Globals.h"
+#include "platform/Com.h"
+#include "platform/ExportBarrier.h"
+#include "engine/module/Globals.h"
 
 using platform::VariantArgument;
 using platform::WString;

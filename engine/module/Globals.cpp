@@ -1,0 +1,32 @@
+// The module's global objects, all in this one file so that they are
+// constructed in this order when the library loads and destroyed in the
+// reverse order when it unloads. Their constructors do no COM work and start
+// nothing: the loader lock is held, and the loading thread's apartment is
+// the host's business.
+#include "engine/module/Globals.h"
+
+#include "engine/module/Callbacks.h"
+
+platform::CriticalSection g_manifestFetchLock;
+platform::CriticalSection g_htmlFetchLock;
+platform::BusyGuard g_checkMutex;
+platform::BusyGuard g_downloadMutex;
+platform::BusyGuard g_progressDialogMutex;
+platform::BusyGuard g_sendStatsMutex;
+CLibSettings g_settings;  // builds the data-folder path and creates the folders
+CLibProxy g_proxy;
+CLibStatistics g_statistics;            // creates Statistics.xml when it is missing
+CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
+// The settings dialog, the timer block and the progress dialog come here,
+// in this order.
+ProxyPath g_proxyPath;
+
+// Plain records: constant-initialised, zero at load.
+CallbackTable g_callbacks;
+InternetHandles g_manifestHandles;
+InternetHandles g_htmlHandles;
+InternetHandles g_downloadHandles;
+InternetHandles g_statsHandles;
+std::atomic<DWORD> g_proxyPid{0};
+SendStatsThreadParams g_sendStatsParams;
+platform::WorkerSlot g_pSendStatsThread;
