@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "platform/ModulePath.h"
 #include "platform/WorkerThread.h"
 
 namespace platform {
