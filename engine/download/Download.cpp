@@ -1,6 +1,7 @@
 #include "engine/download/Download.h"
 
-#include "platform/WorkerThread.h"
+#include "dialogs/DownloadProgressDialog.h"
+#include "engine/download/DownloadProgress.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 
@@ -46,14 +47,30 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
         f.installFilePath = destFolder;
     });
     g_downloadParams.pSettings = &g_settings;
+    g_downloadParams.pProgressDlg = &g_downloadProgressDlg;
     g_downloadParams.showProgress = showProgress;
     auto record = std::make_shared<DownloadRecord>(g_downloadParams, destFolder, host, path, scheme);
     g_downloadIncomplete.store(1);
 
+    std::shared_ptr<platform::WorkerThread> progressThread;
+    if (showProgress) {
+        g_downloadProgressDlg.SetSettings(&g_settings);
+        progressThread = platform::WorkerThread::Start([record] { return DownloadProgressThreadProc(*record); });
+        if (!progressThread) {
+            // The download goes on and reports that no window came.
+            const DWORD error = GetLastError();
+            record->Progress().SetNever(error ? error : ERROR_NOT_ENOUGH_MEMORY);
+        }
+    }
+
     Sleep(kDownloadStartPause);
-    auto thread = platform::WorkerThread::Start([record] { return DownloadThreadProc(*record); });
-    if (!thread)
+    auto thread = platform::WorkerThread::Start(
+        [record, progressThread] { return DownloadThreadProc(*record, progressThread); });
+    if (!thread) {
+        record->Finish(false);
+        DownloadProgressWindow(*record, progressThread).Close();  // a dialog started for it goes
         return nullptr;
+    }
     guard.HandOver();  // the thread releases it when it ends
     g_lastDownload.Replace(record);
     return record;
