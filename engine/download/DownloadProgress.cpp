@@ -1,6 +1,7 @@
 #include "engine/download/DownloadProgress.h"
 
 #include <climits>
+#include <windows.h>
 #include <commctrl.h>
 
 #include "dialogs/DownloadProgressDialog.h"
