@@ -11,7 +11,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "../include/VantrelUpdate.h"
+#include "include/VantrelUpdate.h"
 
 typedef void(WINAPI* SetOnErrorFn)(VantrelOnError, void*);
 typedef void(WINAPI* SetOnCloseApplicationFn)(VantrelOnCloseApplication, void*);

@@ -1,10 +1,10 @@
-#include "HowToInstall.h"
+#include "launcher/HowToInstall.h"
 
 #include <windows.h>
 #include <msxml.h>
 #include <shlwapi.h>
 
-#include "../platform/Com.h"
+#include "platform/Com.h"
 
 using platform::Bstr;
 using platform::ComPtr;

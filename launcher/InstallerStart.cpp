@@ -1,8 +1,8 @@
-#include "InstallerStart.h"
+#include "launcher/InstallerStart.h"
 
 #include <vector>
 
-#include "../platform/InstallerTrust.h"
+#include "platform/InstallerTrust.h"
 
 namespace {
 

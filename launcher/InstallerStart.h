@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "../platform/Handle.h"
-#include "CommandLine.h"
+#include "platform/Handle.h"
+#include "launcher/CommandLine.h"
 
 struct InstallerProcess {
     platform::UniqueHandle process;

@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "../platform/ExportBarrier.h"
-#include "../platform/Handle.h"
-#include "../platform/Sync.h"
-#include "CommandLine.h"
-#include "HowToInstall.h"
-#include "InstallerStart.h"
-#include "resource.h"
+#include "platform/ExportBarrier.h"
+#include "platform/Handle.h"
+#include "platform/Sync.h"
+#include "launcher/CommandLine.h"
+#include "launcher/HowToInstall.h"
+#include "launcher/InstallerStart.h"
+#include "launcher/resource.h"
 
 using platform::UniqueHandle;
 

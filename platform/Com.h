@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "WideString.h"
+#include "platform/WideString.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "InstallerTrust.h"
+#include "platform/InstallerTrust.h"
 
 #include <softpub.h>
 #include <vector>

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "Handle.h"
+#include "platform/Handle.h"
 
 namespace platform {
 

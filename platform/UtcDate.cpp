@@ -1,4 +1,4 @@
-#include "UtcDate.h"
+#include "platform/UtcDate.h"
 
 #include <oleauto.h>
 

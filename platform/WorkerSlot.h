@@ -6,7 +6,7 @@
 #include <utility>
 #include <windows.h>
 
-#include "WorkerThread.h"
+#include "platform/WorkerThread.h"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include <vector>
 #include <windows.h>
 
-#include "Handle.h"
+#include "platform/Handle.h"
 
 namespace platform {
 
@@ -46,8 +46,5 @@ private:
 // The threads that are running now (started through WorkerThread::Start and
 // not yet ended), for whoever has to wait for all of them.
 std::vector<std::shared_ptr<WorkerThread>> RunningWorkers();
-
-// The module that holds this code.
-HMODULE ThisModule();
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "XmlDocument.h"
+#include "platform/XmlDocument.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <msxml.h>
 
-#include "Com.h"
-#include "WideString.h"
+#include "platform/Com.h"
+#include "platform/WideString.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The callback exports: each stores the context, then the function, into its
 // slot; NULL empties the slot.
-#include "../Callbacks.h"
+#include "engine/module/Callbacks.h"
 
 extern "C" {
 

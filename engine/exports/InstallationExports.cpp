@@ -1,7 +1,7 @@
 // Update_Install.
-#include "../../platform/Com.h"
-#include "../../platform/ExportBarrier.h"
-#include "../Installation.h"
+#include "platform/Com.h"
+#include "platform/ExportBarrier.h"
+#include "engine/install/Installation.h"
 
 using platform::VariantArgument;
 

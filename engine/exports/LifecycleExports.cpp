@@ -1,7 +1,7 @@
 // Update_Init and Update_Close.
-#include "../../platform/Com.h"
-#include "../../platform/ExportBarrier.h"
-#include "../Lifecycle.h"
+#include "platform/Com.h"
+#include "platform/ExportBarrier.h"
+#include "engine/module/Lifecycle.h"
 
 using platform::VariantArgument;
 

@@ -1,8 +1,8 @@
 // Update_GetXml, Update_GetXmlTag and Update_GetHTML.
-#include "../../include/VantrelUpdate.h"
-#include "../../platform/Com.h"
-#include "../../platform/ExportBarrier.h"
-#include "../Manifest.h"
+#include "include/VantrelUpdate.h"
+#include "platform/Com.h"
+#include "platform/ExportBarrier.h"
+#include "engine/net/Manifest.h"
 
 using platform::VariantArgument;
 

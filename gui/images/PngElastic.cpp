@@ -3,7 +3,7 @@
 #include "gui/images/BitmapScaling.h"
 #include "gui/images/PngResource.h"
 #include "gui/images/PremultiplyAlpha.h"
-#include "platform/WorkerThread.h"
+#include "platform/ModulePath.h"
 #include "resources/resource_ids.h"
 
 namespace corvane::gui {

@@ -9,7 +9,7 @@
 #include <wchar.h>
 #include <windows.h>
 
-#include "../../include/VantrelUpdate.h"
+#include "include/VantrelUpdate.h"
 
 static int failures;
 

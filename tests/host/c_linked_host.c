@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <windows.h>
 
-#include "../../include/VantrelUpdate.h"
+#include "include/VantrelUpdate.h"
 
 static void WINAPI OnError(DWORD code, void* context)
 {

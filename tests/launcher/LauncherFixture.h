@@ -7,8 +7,8 @@
 #include <memory>
 #include <windows.h>
 
-#include "InstallerFixtures.h"
-#include "TestEnv.h"
+#include "tests/support/InstallerFixtures.h"
+#include "tests/support/TestEnv.h"
 
 class LauncherTest : public ::testing::Test {
 protected:

@@ -6,9 +6,9 @@
 #include <windows.h>
 #include <wintrust.h>
 
-#include "InstallerFixtures.h"
-#include "TestEnv.h"
-#include "engine/Installation.h"
+#include "tests/support/InstallerFixtures.h"
+#include "tests/support/TestEnv.h"
+#include "engine/install/Installation.h"
 #include "launcher/CommandLine.h"
 #include "launcher/HowToInstall.h"
 #include "launcher/InstallerStart.h"

@@ -1,7 +1,7 @@
 // The launcher where no window can be created (no X display): the
 // installer must still run, not stay suspended. Run with DISPLAY unset
 // (VT_NO_DISPLAY=1 for tests/harness/wine-run.sh).
-#include "LauncherFixture.h"
+#include "tests/launcher/LauncherFixture.h"
 
 using namespace testenv;
 

@@ -6,7 +6,7 @@
 // window to see what runs before it.
 #include <gtest/gtest.h>
 
-#include "LauncherFixture.h"
+#include "tests/launcher/LauncherFixture.h"
 
 using namespace testenv;
 

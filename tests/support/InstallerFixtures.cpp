@@ -1,9 +1,9 @@
-#include "InstallerFixtures.h"
+#include "tests/support/InstallerFixtures.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
-#include "TestEnv.h"
+#include "tests/support/TestEnv.h"
 
 namespace testenv {
 

@@ -1,9 +1,9 @@
-#include "RequestLog.h"
+#include "tests/support/RequestLog.h"
 
 #include <cctype>
 #include <sstream>
 
-#include "TestEnv.h"
+#include "tests/support/TestEnv.h"
 
 namespace testenv {
 

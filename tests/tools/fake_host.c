@@ -32,7 +32,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include "../../include/VantrelUpdate.h"
+#include "include/VantrelUpdate.h"
 
 static char g_report[65536];
 static DWORD g_mainThread;

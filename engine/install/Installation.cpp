@@ -1,0 +1,286 @@
+#include "engine/install/Installation.h"
+
+#include <objbase.h>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/ModulePath.h"
+#include "resources/resource_ids.h"
+#include "engine/module/Callbacks.h"
+#include "engine/settings/DataFolder.h"
+#include "engine/install/LibProxy.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/SkippedVersions.h"
+
+using platform::UniqueHandle;
+
+namespace {
+
+DWORD LastErrorOr(DWORD fallback)
+{
+    const DWORD error = GetLastError();
+    return error ? error : fallback;
+}
+
+// One installation is handed over at a time: the product name in g_proxy
+// and the launcher's path and id are written together.
+platform::CriticalSection& LaunchLock()
+{
+    static platform::CriticalSection lock;
+    return lock;
+}
+
+WString TemporaryFolder()
+{
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0)
+            return WString();
+        if (length < buffer.size())
+            return WString(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
+// The launcher folders are named kLauncherFolderPrefix and 16 hexadecimal
+// digits (capitals); nothing else under the temporary folder is ours.
+const wchar_t kLauncherFolderPrefix[] = L"VantrelLauncher-";
+constexpr size_t kLauncherFolderDigits = 16;
+const wchar_t kLauncherFileName[] = L"proxy.exe";
+
+bool IsLauncherFolderName(const WString& name)
+{
+    const WString prefix = kLauncherFolderPrefix;
+    if (name.size() != prefix.size() + kLauncherFolderDigits || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (!((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F')))
+            return false;
+    }
+    return true;
+}
+
+// A directory search, closed with FindClose.
+class FileSearch {
+public:
+    FileSearch(const WString& pattern, WIN32_FIND_DATAW& found) : m_search(FindFirstFileW(pattern.c_str(), &found)) {}
+    ~FileSearch()
+    {
+        if (Found())
+            FindClose(m_search);
+    }
+    FileSearch(const FileSearch&) = delete;
+    FileSearch& operator=(const FileSearch&) = delete;
+
+    bool Found() const { return m_search != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAW& found) { return FindNextFileW(m_search, &found) != FALSE; }
+
+private:
+    HANDLE m_search;
+};
+
+// 16 hexadecimal digits nobody can foresee.
+WString UnforeseeableName()
+{
+    GUID guid{};
+    CoCreateGuid(&guid);
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    WString name;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&guid);
+    for (size_t i = 0; i < 8; ++i) {
+        name += digits[bytes[i] >> 4];
+        name += digits[bytes[i] & 0xF];
+    }
+    return name;
+}
+
+// Claims a folder of our own under `temporary`: CreateDirectoryW fails for
+// a name that exists, so a folder somebody prepared is never used. `name`
+// receives the folder's name.
+DWORD CreatePrivateFolder(const WString& temporary, WString& name)
+{
+    DWORD error = ERROR_ALREADY_EXISTS;
+    for (int attempt = 0; attempt < 16 && error == ERROR_ALREADY_EXISTS; ++attempt) {
+        const WString candidate = kLauncherFolderPrefix + UnforeseeableName();
+        if (CreateDirectoryW((temporary + candidate).c_str(), nullptr)) {
+            name = candidate;
+            return ERROR_SUCCESS;
+        }
+        error = LastErrorOr(ERROR_CANNOT_MAKE);
+    }
+    return error;
+}
+
+// Removes a launcher folder with its proxy.exe; a folder that still holds
+// the file, or anything else, stays.
+void RemoveLauncherFolder(const WString& folder)
+{
+    DeleteFileW((folder + L"\\" + kLauncherFileName).c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// Starts the launcher for the installer; see CLibProxy::RunProxy. Publishes
+// the launcher's path (once written) and id (once started).
+DWORD LaunchInstaller(const WString& installerPath, const WString& installerParams)
+{
+    platform::ScopedLock hold(LaunchLock());
+    g_proxy.m_productName = g_settings.GetProductName();
+    WString proxyPath;
+    DWORD pid = 0;
+    const DWORD error = g_proxy.RunProxy(installerPath, installerParams, proxyPath, pid);
+    if (!proxyPath.empty())
+        g_proxyPath.Set(proxyPath);
+    if (error == ERROR_SUCCESS)
+        g_proxyPid.store(pid);
+    return error;
+}
+
+// A new version is being installed (its launcher runs): the versions skipped
+// so far are forgotten when the settings say so. An installer that was not
+// started leaves them.
+void EraseSkippedVersionsWhenConfigured()
+{
+    if (g_settings.Get(&SettingsFields::isEraseSkippedVer))
+        g_skippedVersions.Clear();
+}
+
+}  // namespace
+
+WString BuildLauncherCommandLine(DWORD hostPid, const WString& settingsPath, const WString& installerPath,
+                                 const WString& installerParams)
+{
+    return std::to_wstring(hostPid) + L" \"" + settingsPath + L"\" \"" + installerPath + L"\" \"" +
+           installerParams + L"\"";
+}
+
+WString GetSettingsFilePath()
+{
+    return DataFilePath(L"Settings.xml");
+}
+
+void RemoveEarlierLaunchers(const WString& temporary, const WString& keep)
+{
+    WIN32_FIND_DATAW found;
+    FileSearch search(temporary + kLauncherFolderPrefix + L"*", found);
+    for (bool more = search.Found(); more; more = search.Next(found)) {
+        const WString name = found.cFileName;
+        // A link is never followed: what it leads to is not ours.
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsLauncherFolderName(name) || name == keep)
+            continue;
+        const WString folder = temporary + name;
+        const DWORD launcher = GetFileAttributesW((folder + L"\\" + kLauncherFileName).c_str());
+        if (launcher == INVALID_FILE_ATTRIBUTES ||
+            (launcher & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        RemoveLauncherFolder(folder);
+    }
+}
+
+WString ExtractProxy(DWORD& error, UniqueHandle& held)
+{
+    const HMODULE module = platform::ThisModule();
+    const HRSRC found = FindResourceExW(module, L"RT_EXE", MAKEINTRESOURCEW(IDR_PROXY_EXE), IDR_PROXY_EXE_LANGUAGE);
+    const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    if (!bytes || size == 0) {
+        error = LastErrorOr(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return WString();
+    }
+
+    const WString temporary = TemporaryFolder();
+    if (temporary.empty()) {
+        error = LastErrorOr(ERROR_PATH_NOT_FOUND);
+        return WString();
+    }
+    WString name;
+    error = CreatePrivateFolder(temporary, name);
+    if (error != ERROR_SUCCESS)
+        return WString();
+    const WString folder = temporary + name;
+    const WString path = folder + L"\\" + kLauncherFileName;
+    UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        error = LastErrorOr(ERROR_CANNOT_MAKE);
+        RemoveDirectoryW(folder.c_str());
+        return WString();
+    }
+    DWORD written = 0;
+    const bool complete = WriteFile(file.Get(), bytes, size, &written, nullptr) && written == size;
+    if (!complete)
+        error = LastErrorOr(ERROR_WRITE_FAULT);
+    // Held before the writer lets go, so that the file is never without a
+    // handle that refuses its deletion (the writer's is still open, hence
+    // the write sharing).
+    UniqueHandle hold;
+    if (complete) {
+        hold.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!hold)
+            error = LastErrorOr(ERROR_OPEN_FAILED);
+    }
+    file.Reset();
+    if (!hold) {
+        // Half a program is never left behind to be started.
+        RemoveLauncherFolder(folder);
+        return WString();
+    }
+    held = std::move(hold);
+    error = ERROR_SUCCESS;
+    RemoveEarlierLaunchers(temporary, name);
+    return path;
+}
+
+bool IsProxyProcessRunning(const WString& path)
+{
+    const DWORD pid = g_proxyPid.load();
+    if (pid == 0)
+        return false;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+    if (!process || WaitForSingleObject(process.Get(), 0) != WAIT_TIMEOUT)
+        return false;
+    std::vector<wchar_t> image(MAX_PATH);
+    for (;;) {
+        DWORD size = static_cast<DWORD>(image.size());
+        if (QueryFullProcessImageNameW(process.Get(), 0, image.data(), &size))
+            return WString(image.data(), size) == path;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768)
+            return false;
+        image.resize(image.size() * 2);
+    }
+}
+
+bool LastLauncherIsRunning()
+{
+    if (g_proxyPid.load() == 0)
+        return false;
+    const WString path = g_proxyPath.Get();
+    return !path.empty() && IsProxyProcessRunning(path);
+}
+
+void InstallUpdate(const WString& installerPath, const WString& installerParams)
+{
+    const DWORD error = LaunchInstaller(installerPath, installerParams);
+    if (error != ERROR_SUCCESS) {
+        CallOnError(error);
+        return;
+    }
+    EraseSkippedVersionsWhenConfigured();
+    CallOnCloseApplication();
+}
+
+bool RunPreparedInstallation()
+{
+    g_settings.Set(&SettingsFields::isRunInstall, false);
+    if (FAILED(g_settings.Save()))
+        return false;
+    const SettingsFields fields = g_settings.Snapshot();
+    if (LaunchInstaller(fields.installFilePath, fields.installFilePathParams) != ERROR_SUCCESS)
+        return false;
+    EraseSkippedVersionsWhenConfigured();
+    return true;
+}

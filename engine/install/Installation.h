@@ -1,0 +1,89 @@
+// Installation: an installer cannot replace the program of a host that still
+// runs, so the library writes out the installer launcher it carries, starts
+// it with the host's process id, the settings path, the installer and its
+// parameters, and the launcher runs the installer once the host has ended.
+// Nothing is handed over unless the installer's signature is trusted.
+#pragma once
+
+#include <atomic>
+#include <windows.h>
+
+#include "platform/Handle.h"
+#include "platform/Sync.h"
+#include "platform/WideString.h"
+
+using platform::WString;
+
+// The full path of the launcher written out last; empty until then. The
+// launching thread writes it while host threads read it, hence the lock.
+class ProxyPath {
+public:
+    WString Get()
+    {
+        platform::ScopedLock hold(m_lock);
+        return m_path;
+    }
+    void Set(const WString& path)
+    {
+        platform::ScopedLock hold(m_lock);
+        m_path = path;
+    }
+
+private:
+    platform::CriticalSection m_lock;
+    WString m_path;
+};
+
+// The launcher started last (module objects): its path once written, its
+// process id once started (0: none started).
+extern ProxyPath g_proxyPath;
+extern std::atomic<DWORD> g_proxyPid;
+
+// Update_Install after its type checks, on the caller's thread: the launcher
+// is started for a trusted installer, the skipped versions are cleared when
+// isEraseSkippedVer is set, and the host is asked to exit
+// (OnCloseApplication); when nothing could be started, OnError receives why,
+// the skipped versions stay and the host is not asked to exit.
+void InstallUpdate(const WString& installerPath, const WString& installerParams);
+
+// Update_Init's road for an installation prepared during the last run:
+// clears the flag in Settings.xml, hands the stored installer to the
+// launcher and, once it runs, clears the skipped versions when
+// isEraseSkippedVer is set. True when the launcher was started. Nothing is handed over when
+// the cleared flag could not be saved (it would come back at every launch).
+bool RunPreparedInstallation();
+
+// Writes the launcher into a new folder of its own under the temporary
+// folder and gives its path; empty, with `error` set, when that fails.
+// `held` keeps the written file open without delete sharing until the
+// caller has started it (starting it is allowed), so that another launch's
+// clean-up cannot remove it first. Once written, the launcher folders that
+// earlier launches left are removed (see RemoveEarlierLaunchers).
+WString ExtractProxy(DWORD& error, platform::UniqueHandle& held);
+
+// Removes the launcher folders under `temporary` (with its trailing
+// backslash) that earlier launches left, except the folder named `keep`:
+// only folders whose name is one ExtractProxy gives, that are no link, and
+// whose proxy.exe is a plain file that can be deleted. A launcher that still
+// runs (or is held) cannot be deleted, so its folder stays; a folder that
+// holds anything else keeps that and stays; a folder without proxy.exe may
+// be a launch under way and is left alone.
+void RemoveEarlierLaunchers(const WString& temporary, const WString& keep);
+
+// The full path of Settings.xml, the file the launcher reads HowToInstall2
+// from.
+WString GetSettingsFilePath();
+
+// Whether the process g_proxyPid still runs the launcher file `path`. A
+// process that was given the same id later runs another file: false.
+bool IsProxyProcessRunning(const WString& path);
+
+// For the checks that refuse while an installation is under way: the
+// launcher started last still runs.
+bool LastLauncherIsRunning();
+
+// The launcher's command line: PID "SETTINGS" "INSTALLER" "PARAMETERS", as
+// long as it needs to be. Nothing inside the texts is escaped; the launcher
+// takes the parameters up to the last quote.
+WString BuildLauncherCommandLine(DWORD hostPid, const WString& settingsPath, const WString& installerPath,
+                                 const WString& installerParams);

@@ -1,0 +1,39 @@
+// The host's callbacks: one slot per callback, each a function and the
+// context that goes back to it as its last argument.
+#pragma once
+
+#include <atomic>
+
+#include "include/VantrelUpdate.h"
+
+// Written by the Set_On* exports without a lock. The function and its
+// context are stored and read as one value, so a caller always calls a
+// function with its own context; a slot changed while work runs gives either
+// the old or the new callback for an event under way.
+template <typename Function>
+struct CallbackSlot {
+    struct Entry {
+        Function pfn;
+        void* context;
+    };
+    std::atomic<Entry> entry{Entry{nullptr, nullptr}};
+
+    void Store(Function function, void* context) { entry.store(Entry{function, context}); }
+    Entry Load() const { return entry.load(); }
+};
+
+struct CallbackTable {
+    CallbackSlot<VantrelOnCloseApplication> onCloseApplication;
+    CallbackSlot<VantrelOnUpdatesAvailable> onUpdatesAvailable;
+    CallbackSlot<VantrelOnNoUpdatesAvailable> onNoUpdatesAvailable;
+    CallbackSlot<VantrelOnUserChoice> onUserChoice;
+    CallbackSlot<VantrelOnError> onError;
+    CallbackSlot<VantrelOnDownloadComplete> onDownloadComplete;
+};
+
+extern CallbackTable g_callbacks;
+
+// Calls into the host, on the calling thread, when a callback is registered.
+// An exception thrown by the host's code stops here.
+void CallOnError(DWORD code);
+void CallOnCloseApplication();

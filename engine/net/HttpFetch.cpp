@@ -1,0 +1,332 @@
+#include "engine/net/HttpFetch.h"
+
+#include <atomic>
+#include <vector>
+
+#include "engine/module/Callbacks.h"
+#include "engine/settings/LibSettings.h"
+
+using platform::WString;
+
+namespace {
+
+std::atomic<DWORD> g_fetchTimeout{30000};
+
+// Exclusive hold of a record's lock for the scope.
+class RecordLock {
+public:
+    explicit RecordLock(InternetHandles& record) : m_lock(record.lock) { AcquireSRWLockExclusive(&m_lock); }
+    ~RecordLock() { ReleaseSRWLockExclusive(&m_lock); }
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+
+private:
+    SRWLOCK& m_lock;
+};
+
+void Store(HINTERNET& slot, HINTERNET handle)
+{
+    InterlockedExchangePointer(&slot, handle);
+}
+
+void CloseSlot(HINTERNET& slot)
+{
+    if (HINTERNET handle = InterlockedExchangePointer(&slot, nullptr))
+        InternetCloseHandle(handle);
+}
+
+// Request first: closing a parent would invalidate a child still in the
+// record, and its value could then be handed out again before it is closed.
+void CloseAll(InternetHandles& record)
+{
+    RecordLock hold(record);
+    CloseSlot(record.hRequest);
+    CloseSlot(record.hConnect);
+    CloseSlot(record.hInternet);
+}
+
+// Codes the error exit never reports: no error at all, and the codes of a
+// transfer cut off by closing its handles.
+bool IsReportable(DWORD code)
+{
+    return code != 0 && code != ERROR_INTERNET_OPERATION_CANCELLED && code != ERROR_INTERNET_CONNECTION_ABORTED;
+}
+
+// "host" or "host:port" (a bracketed IPv6 literal keeps its colons).
+bool SplitHostPort(const WString& text, INTERNET_PORT defaultPort, WString& name, INTERNET_PORT& port)
+{
+    size_t colon = WString::npos;
+    if (!text.empty() && text[0] == L'[') {
+        const size_t close = text.find(L']');
+        if (close == WString::npos)
+            return false;
+        if (close + 1 < text.size()) {
+            if (text[close + 1] != L':')
+                return false;
+            colon = close + 1;
+        }
+    } else {
+        colon = text.rfind(L':');
+    }
+    name = text.substr(0, colon);
+    port = defaultPort;
+    if (colon == WString::npos)
+        return !name.empty();
+    const WString digits = text.substr(colon + 1);
+    if (name.empty() || digits.empty() || digits.size() > 5)
+        return false;
+    unsigned int value = 0;
+    for (wchar_t c : digits) {
+        if (c < L'0' || c > L'9')
+            return false;
+        value = value * 10 + static_cast<unsigned int>(c - L'0');
+    }
+    if (value == 0 || value > 65535)
+        return false;
+    port = static_cast<INTERNET_PORT>(value);
+    return true;
+}
+
+// A Content-Length value: decimal digits only (blanks around them allowed).
+// Too large a number saturates, so that it fails the size bound.
+bool ParseContentLength(const WString& text, ULONGLONG& length)
+{
+    size_t begin = text.find_first_not_of(L" \t");
+    size_t end = text.find_last_not_of(L" \t");
+    if (begin == WString::npos)
+        return false;
+    length = 0;
+    for (size_t i = begin; i <= end; ++i) {
+        const wchar_t c = text[i];
+        if (c < L'0' || c > L'9')
+            return false;
+        const ULONGLONG digit = static_cast<ULONGLONG>(c - L'0');
+        length = length > (~0ull - digit) / 10 ? ~0ull : length * 10 + digit;
+    }
+    return true;
+}
+
+}  // namespace
+
+void AbortFetch(InternetHandles& record)
+{
+    InterlockedExchange(&record.aborted, 1);
+    CloseAll(record);
+}
+
+DWORD FetchTimeout()
+{
+    return g_fetchTimeout.load();
+}
+
+void SetFetchTimeoutForTests(DWORD milliseconds)
+{
+    g_fetchTimeout.store(milliseconds);
+}
+
+HttpFetch::~HttpFetch()
+{
+    Close();
+}
+
+bool HttpFetch::Aborted() const
+{
+    return InterlockedCompareExchange(&m_record.aborted, 0, 0) != 0;
+}
+
+bool HttpFetch::Locked(const std::function<bool()>& step)
+{
+    RecordLock hold(m_record);
+    if (Aborted()) {
+        SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+        return false;
+    }
+    return step();
+}
+
+HINTERNET HttpFetch::Request()
+{
+    AcquireSRWLockShared(&m_record.lock);
+    HINTERNET request = Aborted() ? nullptr : m_record.hRequest;
+    ReleaseSRWLockShared(&m_record.lock);
+    return request;
+}
+
+void HttpFetch::Close()
+{
+    CloseAll(m_record);
+}
+
+bool HttpFetch::Fail(DWORD code)
+{
+    if (m_failed)
+        return false;
+    m_failed = true;
+    const bool report = !Aborted() && IsReportable(code);
+    // Closed before the host hears of it: OnError may fetch again on this
+    // record (a retry from the callback), which would otherwise overwrite
+    // and lose these handles.
+    Close();
+    if (report)
+        CallOnError(code);
+    return false;
+}
+
+bool HttpFetch::Open(const WString& host, const WString& object, const WString& scheme, DWORD extraFlags)
+{
+    if (m_failed)
+        return false;
+    // A new fetch on this record: an abort meant for an earlier one is over.
+    InterlockedExchange(&m_record.aborted, 0);
+
+    const bool secure = scheme == L"https";
+    if (!secure && scheme != L"http")
+        return Fail(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+    WString serverName;
+    INTERNET_PORT port = 0;
+    if (!SplitHostPort(host, secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT, serverName, port))
+        return Fail(ERROR_INTERNET_INVALID_URL);
+
+    // The proxy type decides only how the proxy is reached; the URL's own
+    // scheme decides port and security for every type.
+    const ProxySettings proxy = g_settings.Get(&SettingsFields::proxy);
+    DWORD access = INTERNET_OPEN_TYPE_DIRECT;
+    WString proxyText;
+    if (proxy.Type == PROXY_HTTP || proxy.Type == PROXY_HTTPS) {
+        access = INTERNET_OPEN_TYPE_PROXY;
+        proxyText = proxy.Ip + L":" + proxy.Port;
+    } else if (proxy.Type == PROXY_SOCKS4) {
+        access = INTERNET_OPEN_TYPE_PROXY;
+        proxyText = L"socks=" + proxy.Ip + L":" + proxy.Port;
+    }
+    const WString objectPath = L"/" + object;
+    const DWORD flags = (secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_KEEP_CONNECTION) | INTERNET_FLAG_RELOAD |
+                        INTERNET_FLAG_NO_CACHE_WRITE | extraFlags;
+    DWORD timeout = FetchTimeout();
+
+    // Each handle is stored as soon as it exists, so that the error exit or
+    // an abort closes it.
+    if (!Locked([&] {
+            Store(m_record.hInternet, InternetOpenW(L"Vantrel", access, proxyText.c_str(), L"", 0));
+            return m_record.hInternet != nullptr;
+        }))
+        return FailWithLastError();
+    if (!Locked([&] {
+            Store(m_record.hConnect, InternetConnectW(m_record.hInternet, serverName.c_str(), port, nullptr, nullptr,
+                                                      INTERNET_SERVICE_HTTP, 0, 0));
+            HINTERNET connection = m_record.hConnect;
+            // The proxy credentials are set whatever the proxy type, empty
+            // ones too.
+            return connection &&
+                   InternetSetOptionW(connection, INTERNET_OPTION_PROXY_USERNAME,
+                                      const_cast<wchar_t*>(proxy.Login.c_str()),
+                                      static_cast<DWORD>(proxy.Login.size() + 1)) &&
+                   InternetSetOptionW(connection, INTERNET_OPTION_PROXY_PASSWORD,
+                                      const_cast<wchar_t*>(proxy.Pass.c_str()),
+                                      static_cast<DWORD>(proxy.Pass.size() + 1));
+        }))
+        return FailWithLastError();
+    if (!Locked([&] {
+            Store(m_record.hRequest, HttpOpenRequestW(m_record.hConnect, L"GET", objectPath.c_str(), L"HTTP/1.1",
+                                                      L"", nullptr, flags, 0));
+            HINTERNET request = m_record.hRequest;
+            // Wine honours the time-outs only on the request handle.
+            return request && InternetSetOptionW(request, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout) &&
+                   InternetSetOptionW(request, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout) &&
+                   InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+        }))
+        return FailWithLastError();
+
+    HINTERNET request = Request();
+    if (!request)
+        return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0))
+        return FailWithLastError();
+
+    wchar_t status[4] = {};
+    DWORD size = sizeof status;
+    if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE, status, &size, nullptr))
+        return FailWithLastError();
+    const int code = platform::ParseLeadingInt(status);
+    m_status = code > 0 ? static_cast<DWORD>(code) : 0;
+    if (code >= 400 && code <= 599)
+        return Fail(static_cast<DWORD>(code));
+    return true;
+}
+
+bool HttpFetch::QueryContentLengthText(WString& text)
+{
+    HINTERNET request = Request();
+    if (m_failed || !request) {
+        SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+        return false;
+    }
+    wchar_t buffer[512] = {};
+    DWORD size = sizeof buffer;
+    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, buffer, &size, nullptr))
+        return false;
+    text.assign(buffer, size / sizeof(wchar_t));
+    return true;
+}
+
+bool HttpFetch::ReadBody(const BodyRules& rules, const std::function<bool(const char*, DWORD, DWORD&)>& consume)
+{
+    if (m_failed)
+        return false;
+    WString lengthText;
+    const bool announced = QueryContentLengthText(lengthText);
+    if (!announced) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_INSUFFICIENT_BUFFER)
+            return Fail(kErrorBadContentLength);
+        if (rules.lengthRequired || error != ERROR_HTTP_HEADER_NOT_FOUND)
+            return Fail(error);
+    }
+    ULONGLONG length = 0;
+    if (announced) {
+        if (!ParseContentLength(lengthText, length))
+            return Fail(kErrorBadContentLength);
+        if (length > rules.limit)
+            return Fail(kErrorBodyTooLarge);
+    }
+
+    std::vector<char> piece(rules.pieceSize ? rules.pieceSize : 1024);
+    ULONGLONG total = 0;
+    for (;;) {
+        DWORD wanted = static_cast<DWORD>(piece.size());
+        if (announced) {
+            if (total == length)
+                break;  // a surplus beyond the announced length is not taken
+            if (length - total < wanted)
+                wanted = static_cast<DWORD>(length - total);
+        }
+        HINTERNET request = Request();
+        if (!request)
+            return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+        DWORD got = 0;
+        if (!InternetReadFile(request, piece.data(), wanted, &got))
+            return FailWithLastError();
+        if (got == 0) {
+            // WinINet may read a cut connection as a normal end.
+            if (announced)
+                return Fail(kErrorBodyCutShort);
+            break;
+        }
+        total += got;
+        if (total > rules.limit)
+            return Fail(kErrorBodyTooLarge);
+        DWORD code = 0;
+        if (!consume(piece.data(), got, code))
+            return Fail(code);
+    }
+    return true;
+}
+
+bool HttpFetch::ReadBody(const BodyRules& rules, std::string& body)
+{
+    body.clear();
+    return ReadBody(rules, [&body](const char* data, DWORD size, DWORD&) {
+        body.append(data, size);
+        return true;
+    });
+}

@@ -1,0 +1,165 @@
+#include "engine/net/Manifest.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Com.h"
+#include "platform/XmlDocument.h"
+#include "engine/module/Callbacks.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/net/UrlSplit.h"
+
+using platform::WString;
+
+namespace {
+
+// The manifest GET; `opened` runs once the server has answered with a
+// status that lets the body be read.
+template <typename Opened>
+bool FetchManifestWith(std::string& body, Opened&& opened)
+{
+    platform::ScopedLock hold(g_manifestFetchLock);
+    WString host, path, scheme;
+    g_settings.Modify([&](SettingsFields& f) {
+        host = f.m_manifestHost;
+        path = f.m_manifestPath;
+        scheme = f.m_manifestScheme;
+    });
+    HttpFetch fetch(g_manifestHandles);
+    if (!fetch.Open(host, path, scheme))
+        return false;
+    opened();
+    BodyRules rules;
+    rules.limit = kMaxManifestBytes;
+    return fetch.ReadBody(rules, body);
+}
+
+// The document text of a manifest body: from its first "<" (a byte-order
+// mark or other text before it is skipped) up to its first zero byte.
+WString ManifestText(const std::string& body)
+{
+    const size_t end = std::min(body.find('\0'), body.size());
+    const size_t start = body.find('<');
+    if (start == std::string::npos || start >= end)
+        return WString();
+    return platform::Utf8ToWide(body.data() + start, end - start);
+}
+
+// The first child element of `parent` named exactly `name`, in document
+// order: S_OK and the node, S_FALSE when there is none. The manifest is
+// searched by walking it rather than with a selection pattern, because
+// MSXML's pattern parser crashes the process on some plain names ("and",
+// "or").
+HRESULT FirstChildElement(IXMLDOMNode* parent, const WString& name, platform::ComPtr<IXMLDOMNode>& out)
+{
+    platform::ComPtr<IXMLDOMNode> child;
+    HRESULT hr = parent->get_firstChild(child.Out());
+    while (hr == S_OK && child) {
+        DOMNodeType type = NODE_INVALID;
+        platform::Bstr childName;
+        if (child->get_nodeType(&type) == S_OK && type == NODE_ELEMENT &&
+            child->get_nodeName(childName.Out()) == S_OK && childName.Text() == name) {
+            out = std::move(child);
+            return S_OK;
+        }
+        platform::ComPtr<IXMLDOMNode> next;
+        hr = child->get_nextSibling(next.Out());
+        child = std::move(next);
+    }
+    return FAILED(hr) ? hr : S_FALSE;
+}
+
+}  // namespace
+
+bool FetchManifest(std::string& body)
+{
+    return FetchManifestWith(body, [] {});
+}
+
+int GetManifestXml(int bufSize, char* buf)
+{
+    const bool hasBuffer = buf != nullptr && bufSize > 0;
+    std::string body;
+    if (!FetchManifestWith(body, [&] {
+            if (hasBuffer)
+                std::memset(buf, 0, static_cast<size_t>(bufSize));
+        }))
+        return 0;
+    if (hasBuffer) {
+        const size_t copied = std::min(body.size(), static_cast<size_t>(bufSize) - 1);
+        std::memcpy(buf, body.data(), copied);
+        buf[copied] = '\0';
+    }
+    return static_cast<int>(body.size() + 1);
+}
+
+bool GetManifestTag(const WString& tagName, VARIANT* value)
+{
+    // A tag or section name that is not a plain XML name is refused before
+    // anything is fetched.
+    if (!value || !platform::IsPlainXmlName(tagName))
+        return false;
+    const WString lang = g_settings.GetLanguage();
+    const WString section = L"L" + lang;
+    if (!lang.empty() && !platform::IsPlainXmlName(section))
+        return false;
+
+    platform::ScopedComInit com;
+    if (!com.Usable())
+        return false;
+    std::string body;
+    if (!FetchManifest(body))
+        return false;
+
+    platform::XmlDocument document;
+    if (FAILED(document.Create()))
+        return false;
+    if (document.LoadXml(ManifestText(body)) != S_OK) {
+        CallOnError(ERROR_BAD_CONFIGURATION);
+        return false;
+    }
+    platform::ComPtr<IXMLDOMNode> root, sectionNode, node;
+    if (FirstChildElement(document.Root(), L"Vantrel", root) != S_OK)
+        return false;
+    HRESULT found = S_FALSE;
+    if (!lang.empty() && FirstChildElement(root.Get(), section, sectionNode) == S_OK)
+        found = FirstChildElement(sectionNode.Get(), tagName, node);
+    if (found != S_OK)
+        found = FirstChildElement(root.Get(), tagName, node);
+    if (found != S_OK)
+        return false;
+    VARIANT typed;
+    VariantInit(&typed);
+    if (node->get_nodeTypedValue(&typed) != S_OK) {
+        VariantClear(&typed);
+        return false;
+    }
+    *value = typed;
+    return true;
+}
+
+bool GetWhatsNewHtml(VARIANT* html)
+{
+    if (!html)
+        return false;
+    platform::ScopedLock hold(g_htmlFetchLock);
+    platform::Variant link;
+    if (!GetManifestTag(L"what_is_new_link", link.Get()))
+        return false;
+    WString host, path, scheme;
+    if (!SplitUrl(host, path, link.Detach(), scheme))
+        return false;
+
+    HttpFetch fetch(g_htmlHandles);
+    if (!fetch.Open(host, path, scheme))
+        return false;
+    BodyRules rules;
+    rules.lengthRequired = true;
+    rules.limit = kMaxWhatsNewBytes;
+    std::string body;
+    if (!fetch.ReadBody(rules, body))
+        return false;
+    const size_t end = std::min(body.find('\0'), body.size());
+    *html = platform::Variant::MakeBstr(platform::Utf8ToWide(body.data(), end));
+    return true;
+}

@@ -1,0 +1,271 @@
+// Installation as a host meets it: a host process (tests/tools/fake_host.c)
+// loads the library and calls Update_Install, or Update_Init with an
+// installation prepared in Settings.xml; the test decides when the host
+// ends and watches the installer (tests/tools/fake_installer.c) start.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <windows.h>
+#include <wintrust.h>
+
+#include "tests/support/InstallerFixtures.h"
+#include "tests/support/TestEnv.h"
+
+using namespace testenv;
+
+namespace {
+
+const wchar_t kProductName[] = L"Vantrel Install Test";
+
+// The text the launcher shows for a failure: the system's, or the number.
+std::wstring ShownErrorText(DWORD code)
+{
+    const std::wstring text = SystemErrorText(code);
+    if (!text.empty())
+        return text;
+    wchar_t number[16];
+    wsprintfW(number, code & 0x80000000u ? L"0x%08X" : L"%d", code);
+    return number;
+}
+
+std::string Hex(DWORD code)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
+    return text;
+}
+
+// One run of the fake host: started in a mode, its report, and its end.
+class HostRun {
+public:
+    HostRun(const wchar_t* mode, const std::wstring& resultPath) : m_resultPath(resultPath)
+    {
+        RemoveFile(resultPath);
+        m_process = std::make_unique<ChildProcess>(
+            BinFile(L"fake_host.exe"),
+            std::wstring(L"fake_host.exe ") + mode + L" \"" + resultPath + L"\" " + m_exit.Name());
+        EXPECT_TRUE(m_process->Started());
+    }
+
+    // The host's report, once it has made its calls.
+    KeyValueFile Result()
+    {
+        EXPECT_TRUE(WaitUntil([&] { return ReadKeyValueFile(m_resultPath).complete; })) << "the host did not report";
+        return ReadKeyValueFile(m_resultPath);
+    }
+
+    // Lets the host exit and waits for it; the time it ended.
+    ULONGLONG End()
+    {
+        m_exit.Set();
+        EXPECT_TRUE(m_process->WaitForExit());
+        return m_process->ExitTime();
+    }
+
+private:
+    std::wstring m_resultPath;
+    NamedEvent m_exit;
+    std::unique_ptr<ChildProcess> m_process;
+};
+
+class InstallationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installer = folder.File(L"Setup With Blanks.exe");
+        marker = MarkerFile(folder.Path(), L"Setup With Blanks.exe");
+    }
+    void TearDown() override { RemoveFile(FakeHostSettingsPath()); }
+
+    // Settings.xml of the host, with the product name and these elements.
+    void WriteSettings(const std::string& children)
+    {
+        WriteFakeHostSettings("<ProductName>" + Narrow(kProductName) + "</ProductName>" + children);
+    }
+
+    bool MarkerWritten(DWORD milliseconds = 10000)
+    {
+        return WaitUntil([&] { return ReadKeyValueFile(marker).complete; }, milliseconds);
+    }
+
+    ScratchFolder folder{L"installation test"};
+    NamedEvent releaseInstaller;
+    FakeInstallerEnv installerEnv{folder.Path(), releaseInstaller.Name()};
+    std::wstring installer, marker;
+};
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+// The launcher the host had started when it was told to exit: a proxy.exe
+// in a folder of its own directly under the temporary folder.
+void ExpectPrivateLauncher(const std::string& launcher)
+{
+    const std::string temp = Narrow(TempFolder());
+    ASSERT_GT(launcher.size(), temp.size() + 10) << launcher;
+    EXPECT_EQ(0, _strnicmp(temp.c_str(), launcher.c_str(), temp.size())) << launcher;
+    const std::string rest = launcher.substr(temp.size());
+    EXPECT_EQ("\\proxy.exe", rest.substr(rest.find('\\'))) << launcher;
+    EXPECT_EQ(std::string::npos, rest.find('\\', rest.find('\\') + 1)) << launcher;
+}
+
+struct TrustCase {
+    const char* name;
+    const wchar_t* fixture;  // nullptr: no installer at the path
+    DWORD error;
+};
+
+class UntrustedInstaller : public InstallationTest, public ::testing::WithParamInterface<TrustCase> {};
+
+}  // namespace
+
+TEST_P(UntrustedInstaller, StartsNothingReportsWhyAndKeepsTheHost)
+{
+    const TrustCase& c = GetParam();
+    if (c.fixture)
+        CopyFileOrFail(InstallerFixture(c.fixture), installer);
+    WriteSettings("<HowToInstall2>1</HowToInstall2>");
+    ScopedEnv path(L"VT_HOST_INSTALLER", installer);
+    ScopedEnv params(L"VT_HOST_PARAMS", L"/S");
+
+    HostRun host(L"install", folder.File(L"host.txt"));
+    const KeyValueFile result = host.Result();
+    EXPECT_EQ("0", result.Get("close_called")) << "the host was told to exit";
+    EXPECT_EQ(std::vector<std::string>{Hex(c.error)}, result.All("error"));
+    EXPECT_TRUE(result.All("child").empty()) << "a launcher was started: " << result.Get("child");
+    host.End();
+    EXPECT_FALSE(MarkerWritten(300));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, UntrustedInstaller,
+    ::testing::Values(TrustCase{"Unsigned", L"unsigned", static_cast<DWORD>(TRUST_E_NOSIGNATURE)},
+                      TrustCase{"Tampered", L"tampered", static_cast<DWORD>(TRUST_E_BAD_DIGEST)},
+                      TrustCase{"UntrustedRoot", L"untrusted", static_cast<DWORD>(CERT_E_UNTRUSTEDROOT)},
+                      TrustCase{"NoCodeSigningPurpose", L"noeku", static_cast<DWORD>(CERT_E_WRONG_USAGE)},
+                      TrustCase{"Missing", nullptr, ERROR_FILE_NOT_FOUND}),
+    [](const ::testing::TestParamInfo<TrustCase>& info) { return info.param.name; });
+
+TEST_F(InstallationTest, ATrustedInstallerRunsOnceTheHostHasExitedWithItsParametersExactly)
+{
+    CopyFileOrFail(InstallerFixture(L"signed"), installer);
+    WriteSettings("<HowToInstall2>1</HowToInstall2>");
+    const std::wstring parameters = L"/S /D=\"C:\\Program Files\\Vantrel Test\" --quiet";
+    ScopedEnv path(L"VT_HOST_INSTALLER", installer);
+    ScopedEnv params(L"VT_HOST_PARAMS", parameters);
+
+    HostRun host(L"install", folder.File(L"host.txt"));
+    const KeyValueFile result = host.Result();
+    EXPECT_TRUE(result.All("error").empty()) << result.Get("error");
+    EXPECT_EQ("1", result.Get("close_called"));
+    EXPECT_EQ("1", result.Get("close_on_caller_thread"));
+    ExpectPrivateLauncher(result.Get("launcher_at_close"));
+
+    EXPECT_FALSE(MarkerWritten(300)) << "the installer started while the host still ran";
+    const ULONGLONG hostEnded = host.End();
+    ASSERT_TRUE(MarkerWritten());
+    const KeyValueFile m = ReadKeyValueFile(marker);
+    EXPECT_EQ(Narrow(L"\"" + installer + L"\" " + parameters), m.Get("command"));
+    EXPECT_GE(std::stoull(m.Get("started")), hostEnded);
+    releaseInstaller.Set();
+}
+
+TEST_F(InstallationTest, AnInstallerSwappedWhileTheHostExitsIsRefusedByTheLauncher)
+{
+    CopyFileOrFail(InstallerFixture(L"signed"), installer);
+    WriteSettings("<HowToInstall2>1</HowToInstall2>");
+    ScopedEnv path(L"VT_HOST_INSTALLER", installer);
+    ScopedEnv params(L"VT_HOST_PARAMS", L"/S");
+
+    HostRun host(L"install", folder.File(L"host.txt"));
+    const KeyValueFile result = host.Result();
+    ASSERT_EQ("1", result.Get("close_called"));
+    const DWORD launcherPid = static_cast<DWORD>(std::stoul(result.Get("child_pid")));
+    CopyFileOrFail(InstallerFixture(L"unsigned"), installer);
+    host.End();
+
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowW(L"#32770", kProductName)) != nullptr; }));
+    EXPECT_EQ(ShownErrorText(static_cast<DWORD>(TRUST_E_NOSIGNATURE)), MessageBoxText(box));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitForProcessExit(launcherPid));
+    EXPECT_FALSE(MarkerWritten(0)) << "the swapped installer ran";
+}
+
+TEST_F(InstallationTest, EveryLaunchWritesAFreshLauncherAndNeverStartsAPlantedOne)
+{
+    CopyFileOrFail(InstallerFixture(L"signed"), installer);
+    WriteSettings("<HowToInstall2>1</HowToInstall2>");
+    ScopedEnv path(L"VT_HOST_INSTALLER", installer);
+    ScopedEnv params(L"VT_HOST_PARAMS", L"");
+    // A program waiting where the launcher would once have been written.
+    const std::wstring planted = TempFolder() + L"proxy.exe";
+    CopyFileOrFail(BinFile(L"fake_installer.exe"), planted);
+    const std::string plantedBytes = ReadBytes(planted);
+
+    std::vector<std::string> launchers;
+    for (int run = 0; run < 2; ++run) {
+        RemoveFile(marker);
+        HostRun host(L"install", folder.File(L"host.txt"));
+        const KeyValueFile result = host.Result();
+        ASSERT_EQ("1", result.Get("close_called"));
+        launchers.push_back(result.Get("launcher_at_close"));
+        ExpectPrivateLauncher(launchers.back());
+        host.End();
+        ASSERT_TRUE(MarkerWritten());
+        EXPECT_EQ(Narrow(L"\"" + installer + L"\" "), ReadKeyValueFile(marker).Get("command"));
+    }
+    EXPECT_NE(launchers[0], launchers[1]);
+    EXPECT_FALSE(FileExists(MarkerFile(folder.Path(), L"proxy.exe"))) << "the planted proxy.exe ran";
+    EXPECT_TRUE(ReadBytes(planted) == plantedBytes) << "the planted file was overwritten";
+    RemoveFile(planted);
+    releaseInstaller.Set();
+}
+
+TEST_F(InstallationTest, APreparedInstallationIsHandedOverByInitOnce)
+{
+    ComScope com;
+    CopyFileOrFail(InstallerFixture(L"signed"), installer);
+    WriteSettings("<installFilePath>" + Narrow(installer) +
+                  "</installFilePath><installFilePathParams>/S /D=x</installFilePathParams>"
+                  "<isRunInstall>1</isRunInstall><HowToInstall2>1</HowToInstall2><isEraseSkippedVer>1"
+                  "</isEraseSkippedVer><manualCheckLater>1</manualCheckLater><timerUpdate>1</timerUpdate>");
+    const std::wstring skipped = FolderOf(FakeHostSettingsPath()) + L"\\SkippedVersions.xml";
+    WriteXmlDocument(skipped, "SkippedVersions", "<ver>1.5</ver>");
+
+    HostRun host(L"init", folder.File(L"host.txt"));
+    const KeyValueFile result = host.Result();
+    EXPECT_EQ("1", result.Get("result"));
+    EXPECT_EQ("0", result.Get("close_called")) << "OnCloseApplication belongs to Update_Install";
+    ASSERT_EQ(1u, result.All("child").size());
+    ExpectPrivateLauncher(result.Get("child"));
+    const std::string saved = ReadBytes(FakeHostSettingsPath());
+    EXPECT_NE(std::string::npos, saved.find("<isRunInstall>0</isRunInstall>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<manualCheckLater>1</manualCheckLater>")) << saved;
+    EXPECT_TRUE(XmlFileHasRoot(skipped, L"SkippedVersions"));
+    EXPECT_EQ(std::string::npos, ReadBytes(skipped).find("<ver>")) << "the skipped versions were kept";
+
+    EXPECT_FALSE(MarkerWritten(300));
+    const ULONGLONG hostEnded = host.End();
+    ASSERT_TRUE(MarkerWritten());
+    EXPECT_EQ(Narrow(L"\"" + installer + L"\" /S /D=x"), ReadKeyValueFile(marker).Get("command"));
+    EXPECT_GE(std::stoull(ReadKeyValueFile(marker).Get("started")), hostEnded);
+    releaseInstaller.Set();
+}
+
+TEST_F(InstallationTest, APreparedInstallerThatIsNotTrustedIsDroppedByInit)
+{
+    CopyFileOrFail(InstallerFixture(L"untrusted"), installer);
+    WriteSettings("<installFilePath>" + Narrow(installer) +
+                  "</installFilePath><isRunInstall>1</isRunInstall><HowToInstall2>1</HowToInstall2>");
+
+    HostRun host(L"init", folder.File(L"host.txt"));
+    const KeyValueFile result = host.Result();
+    EXPECT_EQ("0", result.Get("result"));
+    EXPECT_TRUE(result.All("child").empty()) << "a launcher was started";
+    EXPECT_NE(std::string::npos, ReadBytes(FakeHostSettingsPath()).find("<isRunInstall>0</isRunInstall>"));
+    host.End();
+    EXPECT_FALSE(MarkerWritten(300));
+}

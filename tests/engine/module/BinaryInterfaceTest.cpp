@@ -1,0 +1,164 @@
+// The DLL as a host meets it: the names it exports, the DLLs it imports,
+// and loading and unloading it over and over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+// Export and import names read straight from a PE file.
+struct PeNames {
+    std::vector<std::string> exports;
+    std::vector<std::string> imports;
+};
+
+PeNames ReadPeNames(const std::wstring& path)
+{
+    PeNames names;
+    const std::string image = testenv::ReadBytes(path);
+    if (image.size() < sizeof(IMAGE_DOS_HEADER))
+        return names;
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(image.data() + dos->e_lfanew);
+    const auto* sections = IMAGE_FIRST_SECTION(nt);
+    auto at = [&](DWORD rva) -> const char* {
+        for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
+            const IMAGE_SECTION_HEADER& s = sections[i];
+            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
+                return image.data() + s.PointerToRawData + (rva - s.VirtualAddress);
+        }
+        return nullptr;
+    };
+    const IMAGE_DATA_DIRECTORY& exportDir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (exportDir.VirtualAddress) {
+        const auto* table = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(at(exportDir.VirtualAddress));
+        const auto* nameRvas = reinterpret_cast<const DWORD*>(at(table->AddressOfNames));
+        for (DWORD i = 0; i < table->NumberOfNames; ++i)
+            names.exports.push_back(at(nameRvas[i]));
+    }
+    const IMAGE_DATA_DIRECTORY& importDir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (importDir.VirtualAddress) {
+        for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(importDir.VirtualAddress)); d->Name; ++d) {
+            std::string name = at(d->Name);
+            std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+            names.imports.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::wstring BinDir()
+{
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path(module);
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+const char* const kExports[] = {
+    "Set_OnCloseApplication",
+    "Set_OnDownloadComplete",
+    "Set_OnError",
+    "Set_OnNoUpdatesAvailable",
+    "Set_OnRunInstall",
+    "Set_OnUpdatesAvailable",
+    "Set_OnUserChoice",
+    "Stats_Add",
+    "Stats_Clear",
+    "Stats_Send",
+    "Stats_UserID",
+    "Update_AddLostOfSkippedVersions",
+    "Update_ClearLostOfSkippedVersions",
+    "Update_Close",
+    "Update_GetHTML",
+    "Update_GetLostOfSkippedVersions",
+    "Update_GetXml",
+    "Update_GetXmlTag",
+    "Update_Init",
+    "Update_Install",
+};
+
+// What the library may import: parts of the system, nothing of a compiler's
+// runtime.
+const std::set<std::string> kSystemDlls = {
+    "kernel32.dll", "user32.dll", "gdi32.dll",   "advapi32.dll", "msvcrt.dll",  "ole32.dll",
+    "oleaut32.dll", "shell32.dll", "shlwapi.dll", "crypt32.dll", "wintrust.dll", "wininet.dll",
+    "version.dll",  "psapi.dll",  "comctl32.dll", "gdiplus.dll", "windowscodecs.dll", "msimg32.dll",
+};
+
+}  // namespace
+
+TEST(BinaryInterface, ExportsEveryFunctionByItsPlainName)
+{
+    const PeNames names = ReadPeNames(BinDir() + L"\\VantrelUpdate.dll");
+    std::vector<std::string> expected(std::begin(kExports), std::end(kExports));
+    std::vector<std::string> actual = names.exports;
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    EXPECT_EQ(expected, actual);
+    for (const std::string& name : names.exports)
+        EXPECT_EQ(std::string::npos, name.find('@')) << name;
+}
+
+TEST(BinaryInterface, ImportsOnlySystemDlls)
+{
+    const PeNames names = ReadPeNames(BinDir() + L"\\VantrelUpdate.dll");
+    ASSERT_FALSE(names.imports.empty());
+    for (const std::string& dll : names.imports)
+        EXPECT_TRUE(kSystemDlls.count(dll)) << dll << " is not part of the system";
+}
+
+TEST(BinaryInterface, TheLauncherImportsOnlySystemDlls)
+{
+    const PeNames names = ReadPeNames(BinDir() + L"\\VantrelLauncher.exe");
+    ASSERT_FALSE(names.imports.empty());
+    for (const std::string& dll : names.imports)
+        EXPECT_TRUE(kSystemDlls.count(dll)) << dll << " is not part of the system";
+}
+
+TEST(BinaryInterface, CarriesTheLauncherByteForByte)
+{
+    HMODULE library = LoadLibraryExW((BinDir() + L"\\VantrelUpdate.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, library);
+    const HRSRC found = FindResourceExW(library, L"RT_EXE", MAKEINTRESOURCEW(16019), 1049);
+    ASSERT_NE(nullptr, found);
+    const HGLOBAL loaded = LoadResource(library, found);
+    const char* bytes = static_cast<const char*>(LockResource(loaded));
+    const std::string carried(bytes, SizeofResource(library, found));
+    FreeLibrary(library);
+    const std::string launcher = testenv::ReadBytes(BinDir() + L"\\VantrelLauncher.exe");
+    ASSERT_FALSE(launcher.empty());
+    EXPECT_TRUE(carried == launcher) << "carried " << carried.size() << " bytes, the launcher has " << launcher.size();
+}
+
+TEST(BinaryInterface, LoadingAndUnloadingLeaksNoHandles)
+{
+    testenv::ComScope com;
+    auto cycle = [] {
+        HMODULE library = LoadLibraryW(L"VantrelUpdate.dll");
+        ASSERT_NE(nullptr, library);
+        using Init = int(WINAPI*)(VARIANT, VARIANT);
+        using Close = HRESULT(WINAPI*)();
+        auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(library, "Update_Init")));
+        auto close = reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(library, "Update_Close")));
+        ASSERT_TRUE(init && close);
+        EXPECT_EQ(0, init(testenv::TextVariant(L"http://localhost/f/manifest.xml"), testenv::TextVariant(L"1.0")));
+        EXPECT_EQ(S_OK, close());
+        EXPECT_TRUE(FreeLibrary(library));
+        EXPECT_EQ(nullptr, GetModuleHandleW(L"VantrelUpdate.dll"));
+    };
+    cycle();  // the system's own first-use allocations
+    DWORD before = 0;
+    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    DWORD after = 0;
+    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
+    EXPECT_LE(after, before + 2) << "handles before " << before << ", after " << after;
+}

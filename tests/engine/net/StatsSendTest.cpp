@@ -1,0 +1,398 @@
+// Sending the statistics, read back from the update server's request log:
+// the query, when a request is made at all, which answers remove which
+// records, one send at a time, and an aborted send.
+#include <winsock2.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/net/NetFixture.h"
+#include "tests/support/RequestLog.h"
+#include "engine/net/StatsSender.h"
+#include "engine/stores/Statistics.h"
+
+using testenv::LoggedRequest;
+using testenv::RequestLog;
+using Record = std::pair<std::wstring, std::wstring>;
+using Records = std::vector<Record>;
+
+namespace {
+
+const wchar_t kUserId[] = L"USER-1";
+
+// A manifest at /d/stats-send-NAME.xml; its statistic_link is `link`, or
+// it has none when `link` is empty.
+std::wstring ServeManifest(const std::wstring& name, const std::wstring& link)
+{
+    const std::wstring file = L"stats-send-" + name + L".xml";
+    std::string body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Vantrel><product_name>Stats</product_name>";
+    if (!link.empty())
+        body += "<statistic_link>" + testenv::ToUtf8(link) + "</statistic_link>";
+    WriteServedFile(file, body + "</Vantrel>");
+    return L"/d/" + file;
+}
+
+// The requests that reached the statistics paths of this program.
+std::vector<LoggedRequest> StatsRequests(const RequestLog& log)
+{
+    return log.Matching("/stats/ss-");
+}
+
+// Waits until a request whose target contains `part` was logged.
+bool WaitForRequest(const RequestLog& log, const std::string& part)
+{
+    for (int waited = 0; waited < 10000; waited += 20) {
+        if (!log.Matching(part).empty())
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+}  // namespace
+
+class StatsSendTest : public NetFixture {
+protected:
+    void SetUp() override
+    {
+        NetFixture::SetUp();
+        g_statistics.m_pSettings = &g_settings;  // as Update_Init attaches it
+        g_settings.Set(&SettingsFields::UserID, WString(kUserId));
+        Stats_Clear();
+    }
+    void TearDown() override
+    {
+        if (auto thread = g_pSendStatsThread.Get()) {
+            EXPECT_TRUE(thread->Wait(15000));
+        }
+        ExpectRecordEmpty(g_statsHandles);
+        Stats_Clear();
+        NetFixture::TearDown();
+    }
+
+    // The manifest of this test, with `link` on the update server's http
+    // listener (no link when `path` is empty).
+    void UseStatsLink(const std::wstring& name, const std::wstring& path)
+    {
+        UseManifest(HttpUrl(ServeManifest(name, path.empty() ? L"" : HttpUrl(path))));
+    }
+
+    static void Add(const Records& records)
+    {
+        for (const Record& r : records)
+            ASSERT_TRUE(Stats_Add(testenv::TextVariant(r.first), testenv::TextVariant(r.second))) << r.first.c_str();
+    }
+
+    static Records Stored()
+    {
+        std::vector<std::wstring> tags, values;
+        EXPECT_EQ(S_OK, g_statistics.ReadAll(tags, values));
+        Records records;
+        for (size_t i = 0; i < tags.size() && i < values.size(); ++i)
+            records.emplace_back(tags[i], values[i]);
+        return records;
+    }
+
+    // Stats_Send and the thread it started, which must be in the slot.
+    static std::shared_ptr<platform::WorkerThread> Send()
+    {
+        Stats_Send();
+        return g_pSendStatsThread.Get();
+    }
+    static void SendAndWait()
+    {
+        auto thread = Send();
+        ASSERT_NE(nullptr, thread);
+        ASSERT_TRUE(thread->Wait(15000));
+    }
+};
+
+struct QueryCase {
+    const char* name;
+    Records records;
+    const wchar_t* userId;
+    bool attached;        // the store has a settings object to read the id from
+    const wchar_t* link;  // path of statistic_link on the server
+    const char* query;    // what follows the link's path
+};
+
+void PrintTo(const QueryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StatsQuery : public StatsSendTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(StatsQuery, CarriesEveryRecordOnceInItsPlace)
+{
+    const QueryCase& c = GetParam();
+    g_settings.Set(&SettingsFields::UserID, WString(c.userId));
+    if (!c.attached)
+        g_statistics.m_pSettings = nullptr;
+    Add(c.records);
+    UseStatsLink(testenv::FromUtf8(c.name), c.link);
+
+    // The builder alone, then the request as the server received it.
+    std::vector<std::wstring> tags, values;
+    for (const Record& r : c.records) {
+        tags.push_back(r.first);
+        values.push_back(r.second);
+    }
+    EXPECT_EQ(testenv::FromUtf8(c.query),
+              BuildStatsQuery(tags, values, c.attached ? c.userId : L"", std::wstring(c.link).find(L'?') != std::wstring::npos));
+
+    RequestLog log;
+    SendAndWait();
+    const auto requests = StatsRequests(log);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("GET", requests[0].method);
+    EXPECT_EQ(testenv::ToUtf8(c.link) + c.query, requests[0].target);
+    EXPECT_EQ(Records{}, Stored());
+    EXPECT_EQ(Codes{}, Errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, StatsQuery,
+    ::testing::Values(
+        QueryCase{"SingletonsFirstThenRepeatedTagsInFileOrder",
+                  {{L"b", L"1"}, {L"a", L"2"}, {L"c", L"3"}, {L"a", L"4"}}, kUserId, true, L"/stats/ss-example",
+                  "?USERID=USER-1&b=1&c=3&a[]=2&a[]=4"},
+        QueryCase{"OneTagThreeTimes", {{L"t", L"1"}, {L"t", L"2"}, {L"t", L"3"}}, kUserId, true, L"/stats/ss-three",
+                  "?USERID=USER-1&t[]=1&t[]=2&t[]=3"},
+        QueryCase{"CaseMakesSeparateTagsUpperCaseFirst",
+                  {{L"a", L"1"}, {L"b", L"2"}, {L"A", L"3"}, {L"B", L"4"}, {L"a", L"5"}}, kUserId, true,
+                  L"/stats/ss-case", "?USERID=USER-1&A=3&B=4&b=2&a[]=1&a[]=5"},
+        QueryCase{"PrefixSortsFirst", {{L"ab", L"1"}, {L"a", L"2"}, {L"a-", L"3"}}, kUserId, true,
+                  L"/stats/ss-prefix", "?USERID=USER-1&a=2&a-=3&ab=1"},
+        QueryCase{"EmptyTagFirstAndEmptyValue", {{L"z", L""}, {L"", L"x"}}, kUserId, true, L"/stats/ss-emptytag",
+                  "?USERID=USER-1&=x&z="},
+        QueryCase{"EmptyUserId", {{L"k", L"v"}}, L"", true, L"/stats/ss-noid", "?USERID=&k=v"},
+        QueryCase{"NoSettingsAttachedSendsNoId", {{L"k", L"v"}}, kUserId, false, L"/stats/ss-detached",
+                  "?USERID=&k=v"},
+        QueryCase{"BlankAmpersandAndEqualsAreEncoded",
+                  {{L"my tag", L"a b&c=d"}, {L"k[]", L"1+2/3%"}}, L"id 1", true, L"/stats/ss-reserved",
+                  "?USERID=id%201&k%5B%5D=1%2B2%2F3%25&my%20tag=a%20b%26c%3Dd"},
+        QueryCase{"NonAsciiAsUtf8AndUnreservedKept",
+                  {{L"\u00e9", L"\u041f\u0440\u0438"}, {L"x", L"\U0001F600-._~"}}, kUserId, true,
+                  L"/stats/ss-utf8", "?USERID=USER-1&x=%F0%9F%98%80-._~&%C3%A9=%D0%9F%D1%80%D0%B8"},
+        QueryCase{"LinkWithAQueryGetsTheIdAfterAnAmpersand", {{L"k", L"v"}}, kUserId, true,
+                  L"/stats/ss-query?src=app", "&USERID=USER-1&k=v"}),
+    [](const ::testing::TestParamInfo<QueryCase>& info) { return info.param.name; });
+
+TEST_F(StatsSendTest, NoRecordsMeansNoRequestButTheManifestIsRead)
+{
+    UseStatsLink(L"none", L"/stats/ss-none");
+    const std::wstring file = testenv::DataFile(L"Statistics.xml");
+    const std::string before = testenv::ReadBytes(file);
+    RequestLog log;
+    SendAndWait();
+    EXPECT_EQ(1u, log.Matching("stats-send-none.xml").size());
+    EXPECT_TRUE(StatsRequests(log).empty());
+    EXPECT_EQ(before, testenv::ReadBytes(file));
+    EXPECT_EQ(Codes{}, Errors());
+}
+
+TEST_F(StatsSendTest, NoStatisticLinkMeansNoRequestAndTheRecordsStay)
+{
+    UseStatsLink(L"nolink", L"");
+    Add({{L"k", L"v"}});
+    RequestLog log;
+    SendAndWait();
+    EXPECT_EQ(1u, log.Matching("stats-send-nolink.xml").size());
+    EXPECT_TRUE(StatsRequests(log).empty());
+    EXPECT_EQ((Records{{L"k", L"v"}}), Stored());
+    EXPECT_EQ(Codes{}, Errors());
+}
+
+TEST_F(StatsSendTest, SendsWhenIsSendStatsIsOff)
+{
+    g_settings.Set(&SettingsFields::isSendStats, false);
+    UseStatsLink(L"off", L"/stats/ss-off");
+    Add({{L"k", L"v"}});
+    RequestLog log;
+    SendAndWait();
+    EXPECT_EQ(1u, StatsRequests(log).size());
+    EXPECT_EQ(Records{}, Stored());
+}
+
+struct AnswerCase {
+    const char* name;
+    const wchar_t* link;
+    bool accepted;  // the records are removed
+    Codes errors;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StatsAnswer : public StatsSendTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(StatsAnswer, OnlyA2xxRemovesTheRecords)
+{
+    const AnswerCase& c = GetParam();
+    const Records records{{L"a", L"1"}, {L"b", L"2"}, {L"a", L"3"}};
+    Add(records);
+    UseStatsLink(testenv::FromUtf8(c.name), c.link);
+    RequestLog log;
+    SendAndWait();
+    EXPECT_EQ(1u, StatsRequests(log).size());
+    EXPECT_EQ(c.accepted ? Records{} : records, Stored());
+    EXPECT_EQ(c.errors, Errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, StatsAnswer,
+    ::testing::Values(AnswerCase{"Ok", L"/stats/ss-200", true, {}},
+                      AnswerCase{"NoContent", L"/b/status=204/stats/ss-204", true, {}},
+                      AnswerCase{"Found", L"/b/status=302/stats/ss-302", false, {302}},
+                      AnswerCase{"NotModified", L"/b/status=304/stats/ss-304", false, {304}},
+                      AnswerCase{"NotFound", L"/b/status=404/stats/ss-404", false, {404}},
+                      AnswerCase{"ServerError", L"/b/status=500/stats/ss-500", false, {500}},
+                      AnswerCase{"BeyondTheKnownRange", L"/b/status=600/stats/ss-600", false, {600}}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+namespace {
+
+// Answers one request on 127.0.0.1 with a redirect to `location`, and
+// remembers the request's first line.
+class RedirectingServer {
+public:
+    explicit RedirectingServer(const std::string& location)
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 1);
+        int size = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, location] { Serve(location); });
+    }
+    ~RedirectingServer()
+    {
+        closesocket(m_listener);  // ends an accept that is still waiting
+        m_thread.join();
+        WSACleanup();
+    }
+
+    int Port() const { return m_port; }
+    std::string RequestLine() const { return m_head.substr(0, m_head.find("\r\n")); }
+
+private:
+    void Serve(const std::string& location)
+    {
+        SOCKET client = accept(m_listener, nullptr, nullptr);
+        if (client == INVALID_SOCKET)
+            return;
+        char buffer[1024];
+        while (m_head.find("\r\n\r\n") == std::string::npos) {
+            const int got = recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            m_head.append(buffer, static_cast<size_t>(got));
+        }
+        const std::string answer = "HTTP/1.1 302 Found\r\nLocation: " + location +
+                                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        send(client, answer.data(), static_cast<int>(answer.size()), 0);
+        shutdown(client, SD_SEND);
+        closesocket(client);
+    }
+
+    SOCKET m_listener = INVALID_SOCKET;
+    int m_port = 0;
+    std::string m_head;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+TEST_F(StatsSendTest, ARedirectIsNotFollowed)
+{
+    const std::wstring target = HttpUrl(L"/stats/ss-followed");
+    RedirectingServer server(testenv::ToUtf8(target));
+    const std::wstring link = L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/stats/ss-moved";
+    UseManifest(HttpUrl(ServeManifest(L"redirect", link)));
+    Add({{L"k", L"v"}});
+    RequestLog log;
+    SendAndWait();
+    EXPECT_EQ("GET /stats/ss-moved?USERID=USER-1&k=v HTTP/1.1", server.RequestLine());
+    EXPECT_TRUE(log.Matching("/stats/ss-followed").empty());
+    EXPECT_EQ((Records{{L"k", L"v"}}), Stored());
+    EXPECT_EQ(Codes{302}, Errors());
+}
+
+class StatsDuringRequest : public StatsSendTest, public ::testing::WithParamInterface<bool> {};
+
+// Records stored while the request is under way were not sent and stay,
+// also when the store was cleared meanwhile.
+TEST_P(StatsDuringRequest, OnlyTheSentRecordsAreRemoved)
+{
+    const bool clearFirst = GetParam();
+    Add({{L"a", L"1"}, {L"b", L"2"}});
+    UseStatsLink(clearFirst ? L"slow-cleared" : L"slow", L"/b/delay_ms=1500/stats/ss-slow");
+    RequestLog log;
+    auto thread = Send();
+    ASSERT_NE(nullptr, thread);
+    ASSERT_TRUE(WaitForRequest(log, "/stats/ss-slow"));
+    if (clearFirst)
+        Stats_Clear();
+    Add({{L"late", L"3"}});
+    ASSERT_TRUE(thread->Wait(15000));
+
+    const auto requests = StatsRequests(log);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("/b/delay_ms=1500/stats/ss-slow?USERID=USER-1&a=1&b=2", requests[0].target);
+    EXPECT_EQ((Records{{L"late", L"3"}}), Stored());
+    EXPECT_EQ(Codes{}, Errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StatsDuringRequest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ClearedMeanwhile" : "AddedMeanwhile";
+                         });
+
+TEST_F(StatsSendTest, TwoSendsInARowMakeOneRequest)
+{
+    Add({{L"k", L"v"}});
+    UseStatsLink(L"twice", L"/b/delay_ms=1000/stats/ss-twice");
+    RequestLog log;
+    auto first = Send();
+    auto second = Send();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second, g_pSendStatsThread.Get());  // the slot holds the latest start
+    ASSERT_TRUE(first->Wait(15000));
+    ASSERT_TRUE(second->Wait(15000));
+    EXPECT_EQ(1u, StatsRequests(log).size());
+    EXPECT_EQ(Records{}, Stored());
+    EXPECT_EQ(Codes{}, Errors());
+}
+
+TEST_F(StatsSendTest, AnAbortedSendReportsNothingAndKeepsTheRecords)
+{
+    const Records records{{L"a", L"1"}, {L"b", L"2"}};
+    Add(records);
+    UseStatsLink(L"abort", L"/b/delay_ms=2000/stats/ss-abort");
+    RequestLog log;
+    auto thread = Send();
+    ASSERT_NE(nullptr, thread);
+    ASSERT_TRUE(WaitForRequest(log, "/stats/ss-abort"));
+    // A running send is among the registered workers, so nothing loses it.
+    const auto running = platform::RunningWorkers();
+    EXPECT_NE(running.end(), std::find(running.begin(), running.end(), thread));
+
+    AbortFetch(g_statsHandles);
+    ASSERT_TRUE(thread->Wait(15000));
+    EXPECT_EQ(records, Stored());
+    EXPECT_EQ(Codes{}, Errors());
+    ExpectRecordEmpty(g_statsHandles);
+}
