@@ -18,6 +18,7 @@
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/SkippedVersions.h"
 #include "engine/stores/Statistics.h"
+#include "gui/controls/CheckBoxFont.h"
 
 platform::CriticalSection g_manifestFetchLock;
 platform::CriticalSection g_htmlFetchLock;
@@ -32,6 +33,8 @@ CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it i
 // The settings dialog, the timer block and the progress dialog come here,
 // in this order.
 ProxyPath g_proxyPath;
+// The application object and the parent window come here, in this order.
+platform::Font g_checkBoxFont;  // no font at load: created at the first check box
 
 // Plain records: constant-initialised, zero at load.
 CallbackTable g_callbacks;
