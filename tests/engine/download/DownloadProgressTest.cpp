@@ -99,7 +99,7 @@ TEST_F(DownloadProgressTest, ACompletedDownloadIsReportedNotSilentAndTheWindowCl
         SCOPED_TRACE(run);
         const std::string bytes = PatternBytes(3 * kDownloadPieceSize + 99, 20 + run);
         const std::wstring name = L"shown" + std::to_wstring(run) + L".exe";
-        const auto record = Run(HttpUrl(Serve(L"progress/" + name, bytes)), scratch.Path(), true);
+        const auto record = Run(HttpUrl(Serve(L"window/shown/" + name, bytes)), scratch.Path(), true);
         ASSERT_NE(nullptr, record);
         EXPECT_EQ(Outcome::Completed, record->Result());
         EXPECT_TRUE(testenv::ReadBytes(scratch.File(name)) == bytes);
@@ -124,7 +124,7 @@ TEST_F(DownloadProgressTest, TheWindowFollowsATricklingDownload)
 {
     const std::string bytes = PatternBytes(kTrickledSize, 21);
     const auto record =
-        Start(HttpUrl(kTrickle + Serve(L"follow/setup.exe", bytes)), scratch.Path(), true);
+        Start(HttpUrl(kTrickle + Serve(L"window/follow/setup.exe", bytes)), scratch.Path(), true);
     ASSERT_NE(nullptr, record);
     const ProgressHandOver::Outcome up = WindowOf(*record);
     ASSERT_EQ(ProgressHandOver::State::Up, up.state);
@@ -167,7 +167,7 @@ TEST_P(DownloadProgressCancel, EndsTheDownloadIncompleteAndQuietly)
 {
     const std::string bytes = PatternBytes(kTrickledSize, 22);
     g_downloadIncomplete.store(0);  // as a completed download before this one left it
-    const auto record = Start(HttpUrl(kTrickle + Serve(L"cancel/setup.exe", bytes)), scratch.Path(), true);
+    const auto record = Start(HttpUrl(kTrickle + Serve(L"window/cancel/setup.exe", bytes)), scratch.Path(), true);
     ASSERT_NE(nullptr, record);
     const ProgressHandOver::Outcome up = WindowOf(*record);
     ASSERT_EQ(ProgressHandOver::State::Up, up.state);
@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, DownloadProgressCancel, ::testing::ValuesIn(kCanc
 
 TEST_F(DownloadProgressTest, AWindowClosedBeforeTheServerAnsweredLeavesNoFile)
 {
-    Serve(L"early/setup.exe", PatternBytes(50000, 23));
-    const auto record = Start(HttpUrl(L"/b/delay_ms=1500/d/download/early/setup.exe"), scratch.Path(), true);
+    Serve(L"window/early/setup.exe", PatternBytes(50000, 23));
+    const auto record = Start(HttpUrl(L"/b/delay_ms=1500/d/download/window/early/setup.exe"), scratch.Path(), true);
     ASSERT_NE(nullptr, record);
     const ProgressHandOver::Outcome up = WindowOf(*record);
     ASSERT_EQ(ProgressHandOver::State::Up, up.state);
@@ -212,10 +212,10 @@ TEST_F(DownloadProgressTest, AWindowClosedBeforeTheServerAnsweredLeavesNoFile)
 // no window will come, says so, and makes no file.
 TEST_F(DownloadProgressTest, AWindowThatCannotComeUpFailsTheDownloadWithItsReason)
 {
-    Serve(L"busy/setup.exe", PatternBytes(5000, 24));
+    Serve(L"window/busy/setup.exe", PatternBytes(5000, 24));
     ASSERT_TRUE(g_progressDialogMutex.TryAcquire(0));
     const ULONGLONG started = GetTickCount64();
-    const auto record = Run(HttpUrl(L"/d/download/busy/setup.exe"), scratch.Path(), true);
+    const auto record = Run(HttpUrl(L"/d/download/window/busy/setup.exe"), scratch.Path(), true);
     const ULONGLONG took = GetTickCount64() - started;
     g_progressDialogMutex.Release();
     ASSERT_NE(nullptr, record);
