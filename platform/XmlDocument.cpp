@@ -1,5 +1,8 @@
 #include "platform/XmlDocument.h"
 
+#include "platform/Handle.h"
+#include "platform/LastError.h"
+
 namespace platform {
 
 namespace {
@@ -8,12 +11,6 @@ WString FolderOf(const WString& path)
 {
     const size_t slash = path.find_last_of(L"\\/");
     return slash == WString::npos ? WString(L".") : path.substr(0, slash);
-}
-
-HRESULT LastErrorResult()
-{
-    const DWORD error = GetLastError();
-    return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
 // Whether an existing file may be replaced: not read-only and not held open
@@ -26,12 +23,9 @@ HRESULT CheckReplaceable(const WString& path)
         return S_OK;  // a new file
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
         return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    HANDLE file = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return LastErrorResult();
-    CloseHandle(file);
-    return S_OK;
+    const UniqueHandle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file ? S_OK : LastErrorResult();
 }
 
 }  // namespace

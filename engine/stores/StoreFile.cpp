@@ -6,19 +6,12 @@
 
 #include "platform/Com.h"
 #include "platform/Handle.h"
+#include "platform/LastError.h"
 
 using platform::ComPtr;
+using platform::ErrorResult;
 using platform::UniqueHandle;
 using platform::WString;
-
-namespace {
-
-HRESULT ErrorResult(DWORD error)
-{
-    return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
-}  // namespace
 
 StoreFileState LoadStoreFile(const WString& path, platform::XmlDocument& doc, HRESULT* error)
 {
