@@ -1,5 +1,7 @@
 #include "platform/XmlDocument.h"
 
+#include <objidl.h>
+
 #include "platform/Handle.h"
 #include "platform/LastError.h"
 
@@ -28,6 +30,37 @@ HRESULT CheckReplaceable(const WString& path)
     return file ? S_OK : LastErrorResult();
 }
 
+// Appends to `out` the element children of `parent` (only those named `name`
+// when given), in document order, until `limit` have been found.
+HRESULT CollectElementChildren(IXMLDOMNode* parent, const wchar_t* name, size_t limit,
+                               std::vector<ComPtr<IXMLDOMNode>>& out)
+{
+    if (!parent)
+        return E_POINTER;
+    ComPtr<IXMLDOMNode> child;
+    HRESULT hr = parent->get_firstChild(child.Out());
+    for (size_t found = 0; hr == S_OK && child && found < limit;) {
+        DOMNodeType type = NODE_INVALID;
+        if (FAILED(hr = child->get_nodeType(&type)))
+            return hr;
+        bool wanted = type == NODE_ELEMENT;
+        if (wanted && name) {
+            Bstr childName;
+            if (FAILED(hr = child->get_nodeName(childName.Out())))
+                return hr;
+            wanted = childName.Text() == name;
+        }
+        ComPtr<IXMLDOMNode> next;
+        hr = child->get_nextSibling(next.Out());
+        if (wanted) {
+            out.push_back(std::move(child));
+            ++found;
+        }
+        child = std::move(next);
+    }
+    return FAILED(hr) ? hr : S_OK;
+}
+
 }  // namespace
 
 HRESULT XmlDocument::Create()
@@ -45,14 +78,76 @@ IXMLDOMNode* XmlDocument::Root() const
     return m_documentNode.Get();
 }
 
-HRESULT XmlDocument::Load(const WString& path)
+XmlFileState XmlDocument::LoadFile(const WString& path, HRESULT* error)
+{
+    HRESULT ignored = S_OK;
+    HRESULT& failure = error ? *error : ignored;
+    failure = S_OK;
+
+    // Write sharing is refused: a file that someone is writing in place is
+    // busy, and half of it must not be taken for a broken file. Delete sharing
+    // lets another save replace the file while the old bytes are read.
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return XmlFileState::Missing;
+        failure = ErrorResult(code);
+        return XmlFileState::Unreadable;
+    }
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
+            failure = LastErrorResult();
+            return XmlFileState::Unreadable;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    file.Reset();
+
+    const HRESULT hr = LoadBytes(bytes);
+    if (hr == S_OK)
+        return XmlFileState::Loaded;
+    // The bytes are all in memory, so any other answer is about them (MSXML
+    // gives S_FALSE, Wine's E_FAIL), except a lack of memory or a document
+    // that could not be used at all.
+    if (hr == E_OUTOFMEMORY || hr == E_POINTER) {
+        failure = hr;
+        return XmlFileState::Unreadable;
+    }
+    return XmlFileState::Malformed;
+}
+
+HRESULT XmlDocument::LoadBytes(const std::string& bytes)
 {
     if (!m_document)
         return E_POINTER;
+    if (bytes.empty())
+        return S_FALSE;
+    // The parser reads the bytes from a stream, so it detects their encoding
+    // from the declaration as it does for a file.
+    ComPtr<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
+    ULONG written = 0;
+    if (SUCCEEDED(hr))
+        hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    LARGE_INTEGER start{};
+    if (SUCCEEDED(hr))
+        hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr))
+        return hr == E_POINTER ? E_FAIL : hr;
     Variant source;
-    *source.Get() = Variant::MakeBstr(path);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    return m_document->load(*source.Get(), &ok);
+    source.Get()->vt = VT_UNKNOWN;
+    source.Get()->punkVal = stream.Get();
+    stream->AddRef();  // the VARIANT's own reference, released when it is cleared
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = m_document->load(source.Value(), &loaded);
+    return hr == S_OK && loaded != VARIANT_TRUE ? S_FALSE : hr;
 }
 
 HRESULT XmlDocument::LoadXml(const WString& text)
@@ -100,7 +195,7 @@ HRESULT XmlDocument::AppendDeclaration()
     return m_document->appendChild(instruction.Get(), added.Out());
 }
 
-HRESULT XmlDocument::AppendElement(IXMLDOMNode* parent, const WString& name, ComPtr<IXMLDOMElement>* out)
+HRESULT XmlDocument::AppendElement(IXMLDOMNode* parent, const WString& name, ComPtr<IXMLDOMNode>* out)
 {
     if (!m_document)
         return E_POINTER;
@@ -115,16 +210,14 @@ HRESULT XmlDocument::AppendElement(IXMLDOMNode* parent, const WString& name, Com
         return hr;
     ComPtr<IXMLDOMNode> added;
     hr = parent->appendChild(node.Get(), added.Out());
-    if (FAILED(hr))
-        return hr;
-    if (out)
-        hr = node.As(IID_IXMLDOMElement, *out);
+    if (SUCCEEDED(hr) && out)
+        *out = std::move(added);
     return hr;
 }
 
 HRESULT XmlDocument::AppendTextElement(IXMLDOMNode* parent, const WString& name, const WString& text)
 {
-    ComPtr<IXMLDOMElement> element;
+    ComPtr<IXMLDOMNode> element;
     HRESULT hr = AppendElement(parent, name, &element);
     if (FAILED(hr))
         return hr;
@@ -134,7 +227,7 @@ HRESULT XmlDocument::AppendTextElement(IXMLDOMNode* parent, const WString& name,
 
 HRESULT XmlDocument::AppendIntElement(IXMLDOMNode* parent, const WString& name, LONG value)
 {
-    ComPtr<IXMLDOMElement> element;
+    ComPtr<IXMLDOMNode> element;
     HRESULT hr = AppendElement(parent, name, &element);
     if (FAILED(hr))
         return hr;
@@ -170,6 +263,23 @@ HRESULT XmlDocument::NodeText(IXMLDOMNode* node, WString& out)
             return hr;
     }
     out = value.Text();
+    return S_OK;
+}
+
+HRESULT XmlDocument::ElementChildren(IXMLDOMNode* parent, const wchar_t* name, std::vector<ComPtr<IXMLDOMNode>>& out)
+{
+    return CollectElementChildren(parent, name, static_cast<size_t>(-1), out);
+}
+
+HRESULT XmlDocument::FirstElementChild(IXMLDOMNode* parent, const WString& name, ComPtr<IXMLDOMNode>& out)
+{
+    std::vector<ComPtr<IXMLDOMNode>> found;
+    const HRESULT hr = CollectElementChildren(parent, name.c_str(), 1, found);
+    if (hr != S_OK)
+        return hr;
+    if (found.empty())
+        return S_FALSE;
+    out = std::move(found.front());
     return S_OK;
 }
 

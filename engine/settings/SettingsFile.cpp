@@ -82,13 +82,10 @@ void ReadTimePart(const wchar_t* name, WORD& out, XmlDocument& doc)
 HRESULT BuildSettingsDocument(const SettingsFields& f, XmlDocument& doc)
 {
     HRESULT hr = doc.AppendDeclaration();
-    ComPtr<IXMLDOMElement> root;
-    if (SUCCEEDED(hr))
-        hr = doc.AppendElement(nullptr, L"Settings", &root);
-    if (FAILED(hr))
-        return hr;
     ComPtr<IXMLDOMNode> settings;
-    if (FAILED(hr = root.As(IID_IXMLDOMNode, settings)))
+    if (SUCCEEDED(hr))
+        hr = doc.AppendElement(nullptr, L"Settings", &settings);
+    if (FAILED(hr))
         return hr;
     IXMLDOMNode* s = settings.Get();
 
@@ -112,10 +109,8 @@ HRESULT BuildSettingsDocument(const SettingsFields& f, XmlDocument& doc)
         if (FAILED(step))
             return step;
 
-    ComPtr<IXMLDOMElement> timeElement;
     ComPtr<IXMLDOMNode> time;
-    if (FAILED(hr = doc.AppendElement(s, L"m_timerUpdateVal", &timeElement)) ||
-        FAILED(hr = timeElement.As(IID_IXMLDOMNode, time)))
+    if (FAILED(hr = doc.AppendElement(s, L"m_timerUpdateVal", &time)))
         return hr;
     const SYSTEMTIME& t = f.m_timerUpdateVal;
     const HRESULT timeSteps[] = {
@@ -135,10 +130,8 @@ HRESULT BuildSettingsDocument(const SettingsFields& f, XmlDocument& doc)
     WString protectedPass;
     if (FAILED(hr = ProtectPassword(f.proxy.Pass, protectedPass)))
         return hr;
-    ComPtr<IXMLDOMElement> proxyElement;
     ComPtr<IXMLDOMNode> proxy;
-    if (FAILED(hr = doc.AppendElement(s, L"proxy", &proxyElement)) ||
-        FAILED(hr = proxyElement.As(IID_IXMLDOMNode, proxy)))
+    if (FAILED(hr = doc.AppendElement(s, L"proxy", &proxy)))
         return hr;
     const HRESULT proxySteps[] = {
         AppendIntElement(L"Type", f.proxy.Type, doc, proxy.Get()),
@@ -239,7 +232,7 @@ int CLibSettings::Load()
         platform::ScopedLock hold(m_lock);
         m_unreadableFileError = unreadable;
     }
-    if (unreadable || doc.Load(path) != S_OK) {
+    if (unreadable || doc.LoadFile(path) != platform::XmlFileState::Loaded) {
         SetDefaults();
         return 0;
     }

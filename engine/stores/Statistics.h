@@ -9,23 +9,20 @@
 #include <vector>
 #include <windows.h>
 
-#include "platform/Sync.h"
 #include "platform/WideString.h"
+#include "engine/stores/XmlStore.h"
 
 class CLibSettings;
 
-class CLibStatistics {
+class CLibStatistics : public XmlStore {
 public:
     // Builds the path and creates the data folder, and the empty document
-    // when the file is missing (plain file calls, no COM: this runs while the
-    // library is being loaded). An existing file is not touched.
+    // when the file is missing. An existing file is not touched.
     CLibStatistics();
-    CLibStatistics(const CLibStatistics&) = delete;
-    CLibStatistics& operator=(const CLibStatistics&) = delete;
 
-    // Each file operation holds m_lock from the load to the save and takes
-    // COM on the calling thread for its own duration, so any thread may call
-    // it. No other lock is taken while m_lock is held.
+    // Each file operation holds the store's lock from the load to the save
+    // and takes COM on the calling thread for its own duration, so any
+    // thread may call it. No other lock is taken while it is held.
 
     // Appends one record; true only when the file was saved with it. A
     // missing or unparsable file is first replaced by an empty document, so
@@ -58,11 +55,13 @@ public:
     std::atomic<CLibSettings*> m_pSettings{nullptr};
 
 private:
-    HRESULT ResetFileLocked();  // m_lock held, COM usable
+    // Lock held: loads the file, its root and its records (every element
+    // child of the root). S_FALSE when there are none to find (missing,
+    // unparsable or foreign file).
+    HRESULT LoadRecordsLocked(platform::XmlDocument& doc, platform::ComPtr<IXMLDOMNode>& root,
+                              std::vector<platform::ComPtr<IXMLDOMNode>>& records);
 
-    platform::CriticalSection m_lock;
-    platform::WString m_path;
-    unsigned long m_resets = 0;  // resets so far, under m_lock
+    unsigned long m_resets = 0;  // times the file was replaced by a fresh one, under the lock
 };
 
 // The module's statistics store (defined with the other module objects).
