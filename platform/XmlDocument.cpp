@@ -30,6 +30,26 @@ HRESULT CheckReplaceable(const WString& path)
     return file ? S_OK : LastErrorResult();
 }
 
+// Whether the file just written parses, as the library will read it.
+HRESULT ParsesBack(const WString& path)
+{
+    XmlDocument written;
+    HRESULT hr = written.Create();
+    if (FAILED(hr))
+        return hr;
+    HRESULT error = S_OK;
+    switch (written.LoadFile(path, &error)) {
+    case XmlFileState::Loaded:
+        return S_OK;
+    case XmlFileState::Unreadable:
+        return error;
+    case XmlFileState::Missing:
+    case XmlFileState::Malformed:
+        break;
+    }
+    return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+}
+
 // Appends to `out` the element children of `parent` (only those named `name`
 // when given), in document order, until `limit` have been found.
 HRESULT CollectElementChildren(IXMLDOMNode* parent, const wchar_t* name, size_t limit,
@@ -61,6 +81,130 @@ HRESULT CollectElementChildren(IXMLDOMNode* parent, const wchar_t* name, size_t 
     return FAILED(hr) ? hr : S_OK;
 }
 
+// What stands before a document's root element.
+enum class Prolog {
+    Plain,                 // only the declaration, processing instructions, comments and white space
+    DeclaresDocumentType,  // a markup declaration (<!DOCTYPE ...>)
+    NotXml,                // anything else: not a document the library reads
+};
+
+// Reads the prolog of `length` code units (UTF-16 units, or bytes of an
+// encoding that keeps ASCII as it is). Only the ASCII characters of the
+// markup matter, and whatever the scan does not recognise counts as NotXml,
+// so that the parser never sees a document the scan did not read through.
+template <typename Unit>
+Prolog ScanProlog(const Unit* text, size_t length)
+{
+    auto startsWith = [&](size_t at, const char* part) {
+        for (; *part; ++part, ++at)
+            if (at >= length || static_cast<unsigned>(text[at]) != static_cast<unsigned char>(*part))
+                return false;
+        return true;
+    };
+    auto find = [&](size_t from, const char* part) {
+        for (size_t at = from; at < length; ++at)
+            if (startsWith(at, part))
+                return at;
+        return length;
+    };
+    size_t at = 0;
+    for (;;) {
+        while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+            ++at;
+        if (at >= length || text[at] != '<')
+            return Prolog::NotXml;
+        if (startsWith(at, "<?")) {
+            at = find(at + 2, "?>") + 2;
+        } else if (startsWith(at, "<!--")) {
+            at = find(at + 4, "-->") + 3;
+        } else if (startsWith(at, "<!")) {
+            return Prolog::DeclaresDocumentType;
+        } else {
+            return Prolog::Plain;
+        }
+        if (at > length)
+            return Prolog::NotXml;  // an instruction or comment that never ends
+    }
+}
+
+Prolog ScanTextProlog(const WString& text)
+{
+    const size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0;  // a byte-order mark
+    return ScanProlog(text.data() + start, text.size() - start);
+}
+
+// The bytes' prolog, read in the encoding their start shows: UTF-16 (with or
+// without a byte-order mark), else one byte a character (UTF-8, with or
+// without its mark, and the other encodings that keep ASCII).
+Prolog ScanBytesProlog(const std::string& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    auto utf16 = [&](size_t from, bool bigEndian) {
+        WString units;
+        for (size_t at = from; at + 1 < size; at += 2)
+            units.push_back(static_cast<wchar_t>(bigEndian ? (data[at] << 8) | data[at + 1]
+                                                           : data[at] | (data[at + 1] << 8)));
+        return ScanProlog(units.data(), units.size());
+    };
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE)
+        return utf16(2, false);
+    if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF)
+        return utf16(2, true);
+    if (size >= 2 && data[0] == '<' && data[1] == 0)
+        return utf16(0, false);
+    if (size >= 2 && data[0] == 0 && data[1] == '<')
+        return utf16(0, true);
+    const size_t start = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    return ScanProlog(data + start, size - start);
+}
+
+// After a parse: a document type the scan did not see (an encoding that
+// hid it) is refused all the same.
+HRESULT RefuseDocumentType(IXMLDOMDocument* document, HRESULT parsed)
+{
+    if (parsed != S_OK)
+        return parsed;
+    ComPtr<IXMLDOMDocumentType> type;
+    if (document->get_doctype(type.Out()) == S_OK && type)
+        return kDocumentTypeRefused;
+    return S_OK;
+}
+
+// Tells the parser not to resolve external resources, not to validate, and
+// (where it knows the property) to refuse document type declarations. Some
+// parsers ignore some of these, so the scan above refuses them as well.
+HRESULT ProtectFromDocumentTypes(IXMLDOMDocument* document)
+{
+    HRESULT hr = document->put_resolveExternals(VARIANT_FALSE);
+    if (SUCCEEDED(hr))
+        hr = document->put_validateOnParse(VARIANT_FALSE);
+    if (FAILED(hr))
+        return hr;
+    // setProperty belongs to the document's second interface, which the
+    // headers at hand do not declare: reached by name through its dispatch
+    // interface. Older parsers do not know the property; that is no failure.
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(document->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.Out()))))
+        return S_OK;
+    Bstr method(L"setProperty");
+    LPOLESTR names[] = {method.Get()};
+    DISPID id = DISPID_UNKNOWN;
+    if (FAILED(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+        return S_OK;
+    // Arguments in reverse order: the value, then the name.
+    VARIANT arguments[2];
+    VariantInit(&arguments[0]);
+    arguments[0].vt = VT_BOOL;
+    arguments[0].boolVal = VARIANT_TRUE;
+    Variant name;
+    *name.Get() = Variant::MakeBstr(L"ProhibitDTD");
+    arguments[1] = name.Value();
+    DISPPARAMS parameters{arguments, nullptr, 2, 0};
+    dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT XmlDocument::Create()
@@ -68,9 +212,13 @@ HRESULT XmlDocument::Create()
     m_documentNode.Reset();
     HRESULT hr = CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument,
                                   reinterpret_cast<void**>(m_document.Out()));
+    if (SUCCEEDED(hr))
+        hr = ProtectFromDocumentTypes(m_document.Get());
+    if (SUCCEEDED(hr))
+        hr = m_document.As(IID_IXMLDOMNode, m_documentNode);
     if (FAILED(hr))
-        return hr;
-    return m_document.As(IID_IXMLDOMNode, m_documentNode);
+        m_document.Reset();
+    return hr;
 }
 
 IXMLDOMNode* XmlDocument::Root() const
@@ -115,8 +263,9 @@ XmlFileState XmlDocument::LoadFile(const WString& path, HRESULT* error)
         return XmlFileState::Loaded;
     // The bytes are all in memory, so any other answer is about them (MSXML
     // gives S_FALSE, Wine's E_FAIL), except a lack of memory or a document
-    // that could not be used at all.
-    if (hr == E_OUTOFMEMORY || hr == E_POINTER) {
+    // that could not be used at all. A file that declares a document type is
+    // not one the library wrote: unreadable to it, but not for replacing.
+    if (hr == E_OUTOFMEMORY || hr == E_POINTER || hr == kDocumentTypeRefused) {
         failure = hr;
         return XmlFileState::Unreadable;
     }
@@ -127,8 +276,14 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes)
 {
     if (!m_document)
         return E_POINTER;
-    if (bytes.empty())
+    switch (ScanBytesProlog(bytes)) {
+    case Prolog::DeclaresDocumentType:
+        return kDocumentTypeRefused;
+    case Prolog::NotXml:
         return S_FALSE;
+    case Prolog::Plain:
+        break;
+    }
     // The parser reads the bytes from a stream, so it detects their encoding
     // from the declaration as it does for a file.
     ComPtr<IStream> stream;
@@ -147,28 +302,42 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes)
     stream->AddRef();  // the VARIANT's own reference, released when it is cleared
     VARIANT_BOOL loaded = VARIANT_FALSE;
     hr = m_document->load(source.Value(), &loaded);
-    return hr == S_OK && loaded != VARIANT_TRUE ? S_FALSE : hr;
+    return RefuseDocumentType(m_document.Get(), hr == S_OK && loaded != VARIANT_TRUE ? S_FALSE : hr);
 }
 
 HRESULT XmlDocument::LoadXml(const WString& text)
 {
     if (!m_document)
         return E_POINTER;
+    switch (ScanTextProlog(text)) {
+    case Prolog::DeclaresDocumentType:
+        return kDocumentTypeRefused;
+    case Prolog::NotXml:
+        return S_FALSE;
+    case Prolog::Plain:
+        break;
+    }
     Bstr source(text);
     VARIANT_BOOL ok = VARIANT_FALSE;
-    return m_document->loadXML(source.Get(), &ok);
+    return RefuseDocumentType(m_document.Get(), m_document->loadXML(source.Get(), &ok));
 }
 
 HRESULT XmlDocument::SaveReplacing(const WString& path)
 {
     if (!m_document)
         return E_POINTER;
+    if (path.empty())
+        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);  // never a file in the current folder
     wchar_t temporary[MAX_PATH];
     if (!GetTempFileNameW(FolderOf(path).c_str(), L"vtu", 0, temporary))
         return LastErrorResult();
     Variant target;
     *target.Get() = Variant::MakeBstr(temporary);
     HRESULT hr = m_document->save(*target.Get());
+    // The writer may turn a text into bytes that no parser reads back; such
+    // a file must never replace one that could be read.
+    if (hr == S_OK)
+        hr = ParsesBack(temporary);
     if (hr == S_OK)
         hr = CheckReplaceable(path);
     if (hr == S_OK && !MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
