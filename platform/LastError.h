@@ -26,4 +26,11 @@ inline HRESULT LastErrorResult()
     return ErrorResult(GetLastError());
 }
 
+// The code OnError reports for a failed HRESULT: the system error it
+// carries, or the HRESULT itself when it carries none.
+inline DWORD ErrorCodeOf(HRESULT hr)
+{
+    return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? static_cast<DWORD>(HRESULT_CODE(hr)) : static_cast<DWORD>(hr);
+}
+
 }  // namespace platform

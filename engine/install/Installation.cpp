@@ -116,11 +116,15 @@ DWORD LaunchInstaller(const WString& installerPath, const WString& installerPara
 
 // A new version is being installed (its launcher runs): the versions skipped
 // so far are forgotten when the settings say so. An installer that was not
-// started leaves them.
+// started leaves them. A list that cannot be cleared (the file busy or not
+// readable) is reported through OnError; the installation goes on.
 void EraseSkippedVersionsWhenConfigured()
 {
-    if (g_settings.Get(&SettingsFields::isEraseSkippedVer))
-        g_skippedVersions.Clear();
+    if (!g_settings.Get(&SettingsFields::isEraseSkippedVer))
+        return;
+    const HRESULT hr = g_skippedVersions.Clear();
+    if (FAILED(hr))
+        CallOnError(platform::ErrorCodeOf(hr));
 }
 
 }  // namespace

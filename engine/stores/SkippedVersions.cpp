@@ -2,6 +2,7 @@
 
 #include "platform/Com.h"
 #include "platform/XmlDocument.h"
+#include "platform/XmlText.h"
 
 using platform::ComPtr;
 using platform::WString;
@@ -51,6 +52,8 @@ HRESULT CLibSkippedVersions::SaveVersionsLocked(const std::vector<WString>& vers
 
 HRESULT CLibSkippedVersions::Add(const WString& version)
 {
+    if (!platform::IsXmlText(version))
+        return E_INVALIDARG;  // the file could not carry it: nothing changes
     return Locked([&] {
         std::vector<WString> versions;
         const HRESULT hr = LoadVersionsLocked(versions);
@@ -63,7 +66,7 @@ HRESULT CLibSkippedVersions::Add(const WString& version)
 
 HRESULT CLibSkippedVersions::Clear()
 {
-    return Locked([&] { return SaveEmptyLocked(); });
+    return Locked([&] { return ClearLocked(); });
 }
 
 HRESULT CLibSkippedVersions::Read(std::vector<WString>& out)

@@ -22,16 +22,18 @@ public:
 
     // Appends `version` as it stands (no trimming, no duplicate test). A
     // missing or unparsable file is replaced by one holding just this
-    // version. A file that cannot be read now (busy, no access) or whose root
-    // is not SkippedVersions is left as it is and the call fails.
+    // version. A file that cannot be read (busy, no access, a document type
+    // declared) or whose root is not SkippedVersions is left as it is and
+    // the call fails; so does a version that XML cannot carry (E_INVALIDARG).
     HRESULT Add(const platform::WString& version);
 
-    // Rewrites the file with the empty list. Called by the installation when
+    // Rewrites the file with the empty list; a file that cannot be read is
+    // left as it is and the call fails. Called by the installation when
     // isEraseSkippedVer is set.
     HRESULT Clear();
 
     // The versions in file order. A missing or unparsable file, or one with
-    // another root, is an empty list (S_OK); a file that cannot be read now
+    // another root, is an empty list (S_OK); a file that cannot be read
     // fails and leaves `out` as it was.
     HRESULT Read(std::vector<platform::WString>& out);
 

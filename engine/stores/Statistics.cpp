@@ -2,6 +2,7 @@
 
 #include "platform/Com.h"
 #include "platform/XmlDocument.h"
+#include "platform/XmlText.h"
 
 using platform::ComPtr;
 using platform::WString;
@@ -39,13 +40,17 @@ HRESULT CLibStatistics::LoadRecordsLocked(XmlDocument& doc, ComPtr<IXMLDOMNode>&
 HRESULT CLibStatistics::ResetFile()
 {
     return Locked([&] {
-        ++m_resets;
-        return SaveEmptyLocked();
+        const HRESULT hr = ClearLocked();
+        if (SUCCEEDED(hr))
+            ++m_resets;
+        return hr;
     });
 }
 
 bool CLibStatistics::AddRecord(const WString& tag, const WString& value)
 {
+    if (!platform::IsXmlText(tag) || !platform::IsXmlText(value))
+        return false;  // the file could not carry it: nothing changes
     const HRESULT result = Locked([&] {
         XmlDocument doc;
         ComPtr<IXMLDOMNode> root;

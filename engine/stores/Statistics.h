@@ -26,11 +26,13 @@ public:
 
     // Appends one record; true only when the file was saved with it. A
     // missing or unparsable file is first replaced by an empty document, so
-    // the record becomes the only one. A file that cannot be read now (busy,
-    // no access) or whose root is not Statistics is left as it is: false.
+    // the record becomes the only one. A file that cannot be read (busy, no
+    // access, a document type declared) or whose root is not Statistics is
+    // left as it is: false; so is a text that XML cannot carry.
     bool AddRecord(const platform::WString& tag, const platform::WString& value);
 
-    // Replaces the file by an empty document (Stats_Clear).
+    // Replaces the file by an empty document (Stats_Clear); a file that
+    // cannot be read is left as it is and the call fails.
     HRESULT ResetFile();
 
     // Appends the tag and the value of every record, in file order, to the
@@ -38,7 +40,7 @@ public:
     // of the root is a record; a missing `tag` or `val` child reads as empty
     // text, and comments or other non-element nodes are not records. A
     // missing, unparsable or foreign file gives nothing (S_FALSE); a file that
-    // cannot be read now fails; both leave the lists as they were.
+    // cannot be read fails; both leave the lists as they were.
     // `resetMark`, when given, receives the mark to pass to RemoveSentRecords.
     HRESULT ReadAll(std::vector<platform::WString>& tags, std::vector<platform::WString>& values,
                     unsigned long* resetMark = nullptr);

@@ -39,7 +39,8 @@ void CreateFileIfMissing(const WString& path, const std::string& bytes)
 XmlStore::XmlStore(const wchar_t* fileName, const wchar_t* rootName)
     : m_path(DataFilePath(fileName)), m_rootName(rootName)
 {
-    CreateFileIfMissing(m_path, EmptyDocumentBytes(rootName));
+    if (!m_path.empty())
+        CreateFileIfMissing(m_path, EmptyDocumentBytes(rootName));
 }
 
 HRESULT XmlStore::LoadLocked(XmlDocument& doc, ComPtr<IXMLDOMNode>& root, Content& content)
@@ -80,12 +81,17 @@ HRESULT XmlStore::SaveLocked(XmlDocument& doc) const
     return doc.SaveReplacing(m_path);
 }
 
-HRESULT XmlStore::SaveEmptyLocked() const
+HRESULT XmlStore::ClearLocked()
 {
     XmlDocument doc;
     ComPtr<IXMLDOMNode> root;
-    HRESULT hr = NewDocument(doc, root);
+    Content content = Content::Replaceable;
+    HRESULT hr = LoadLocked(doc, root, content);
+    if (FAILED(hr))
+        return hr;
+    XmlDocument empty;
+    hr = NewDocument(empty, root);
     if (SUCCEEDED(hr))
-        hr = SaveLocked(doc);
+        hr = SaveLocked(empty);
     return hr;
 }

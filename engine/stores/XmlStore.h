@@ -22,7 +22,8 @@ protected:
     // literal that lives as long as the store). Creates the data folder, and
     // the file holding the empty root when it is missing (plain file calls,
     // no COM: this runs while the library is being loaded). An existing
-    // file is not touched.
+    // file is not touched. Without a data folder the store has no file, and
+    // every operation fails.
     XmlStore(const wchar_t* fileName, const wchar_t* rootName);
     ~XmlStore() = default;
 
@@ -39,6 +40,8 @@ protected:
     template <typename Operation>
     HRESULT Locked(Operation&& operation)
     {
+        if (m_path.empty())
+            return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
         platform::ScopedComInit com;
         if (!com.Usable())
             return com.Failure();
@@ -58,8 +61,10 @@ protected:
     // written; the old file stays as it was when any step fails.
     HRESULT SaveLocked(platform::XmlDocument& doc) const;
 
-    // Lock held: replaces the file by the empty root.
-    HRESULT SaveEmptyLocked() const;
+    // Lock held: replaces the file by the empty root, unless it cannot be
+    // read now (busy, no access, a document type declared): such a file is
+    // left as it is and its reading's failure returned.
+    HRESULT ClearLocked();
 
 private:
     platform::CriticalSection m_lock;
