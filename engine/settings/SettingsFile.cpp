@@ -66,8 +66,8 @@ HRESULT ReadSettingBool(const wchar_t* name, bool& out, XmlDocument& doc)
     return hr;
 }
 
-// Builds the whole document; the first failing step ends it, so that a
-// document missing some setting is never written.
+// Builds the whole document and returns the first step that failed, so
+// that a document missing some setting is never written.
 HRESULT BuildSettingsDocument(const SettingsFields& f, XmlDocument& doc)
 {
     HRESULT hr = doc.AppendDeclaration();

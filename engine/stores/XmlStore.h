@@ -51,7 +51,8 @@ protected:
 
     // Lock held: loads the file into `doc` (created here) and finds its
     // root. S_OK and what it holds; a failure when the file cannot be read
-    // now (busy, no access): it must then be left as it is.
+    // (busy, no access, a document type declared): it must then be left as
+    // it is.
     HRESULT LoadLocked(platform::XmlDocument& doc, platform::ComPtr<IXMLDOMNode>& root, Content& content);
 
     // A fresh document (created here): the declaration and the empty root.
@@ -62,8 +63,8 @@ protected:
     HRESULT SaveLocked(platform::XmlDocument& doc) const;
 
     // Lock held: replaces the file by the empty root, unless it cannot be
-    // read now (busy, no access, a document type declared): such a file is
-    // left as it is and its reading's failure returned.
+    // read (busy, no access, a document type declared): such a file is left
+    // as it is and its reading's failure returned.
     HRESULT ClearLocked();
 
 private:
