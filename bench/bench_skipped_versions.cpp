@@ -1,7 +1,7 @@
 // How the skipped-versions store's cost grows with its size: reading and
 // adding at n entries and at n/10, and reading the way it once was read (one
 // selection per index), which grows with the square of the size.
-//   skipped_versions_bench [n]   (default 4000)
+//   bench_skipped_versions [n]   (default 4000)
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
