@@ -5,6 +5,7 @@
 
 #include "platform/Handle.h"
 #include "platform/InstallerTrust.h"
+#include "platform/WideString.h"
 #include "platform/WorkerThread.h"
 #include "resources/resource_ids.h"
 #include "engine/module/Callbacks.h"
@@ -150,7 +151,9 @@ void EraseSkippedVersionsWhenConfigured()
 WString BuildLauncherCommandLine(DWORD hostPid, const WString& settingsPath, const WString& installerPath,
                                  const WString& installerParams)
 {
-    return std::to_wstring(hostPid) + L" \"" + settingsPath + L"\" \"" + installerPath + L"\" \"" +
+    // FormatW (the system's msvcrt), not std::to_wstring: that formats through
+    // MinGW's own printf, whose floating-point code would add 26 KB to the DLL.
+    return platform::FormatW(L"%lu", hostPid) + L" \"" + settingsPath + L"\" \"" + installerPath + L"\" \"" +
            installerParams + L"\"";
 }
 
