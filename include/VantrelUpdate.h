@@ -198,6 +198,30 @@ VANTREL_API VantrelBool WINAPI Update_GetXmlTag(VARIANT tagName, VARIANT* value)
    clears, and the result is non-zero; 0 otherwise (*html untouched). */
 VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
 
+/* Download. */
+
+/* Downloads an installer on a worker thread of the library and returns at
+   once. url: the download link (VT_BSTR, http or https); destFolder: the
+   folder to write into (VT_BSTR; "" for the temporary folder; it is not
+   created); showProgress: non-zero to show the library's progress dialog,
+   whose Cancel breaks the download off. The file takes the link's last
+   part (after its last "/") as its name, made unique in the folder as
+   name(0).ext, name(1).ext, ...; an existing file is never overwritten. It
+   is created once the server has answered with a Content-Length, which it
+   must send. Returns true when the download was started; false for
+   arguments of another type and while another download is being prepared
+   or runs (also from inside OnDownloadComplete); both VARIANTs are cleared
+   in every case. On that thread, OnDownloadComplete then receives the
+   file's full path once exactly the announced number of bytes has been
+   written, with silent VARIANT_TRUE when no dialog was shown; a failure is
+   reported through OnError instead: the fetch's codes, 123 for a link
+   whose last part is not a plain file name (nothing is requested then), a
+   system code when the file cannot be created or written, 12150 for a
+   response without a Content-Length, 12031 for a body that ends early. A
+   cancelled download reports nothing. A file that was not completed is
+   left as far as it was written and is never reported. */
+VANTREL_API VantrelBool WINAPI Update_DownloadV2(VARIANT url, VARIANT destFolder, VantrelBool showProgress);
+
 /* Installation. */
 
 /* Installs a downloaded update once the host has exited. installerPath: the
@@ -216,6 +240,116 @@ VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
    skipped versions stay and OnCloseApplication is not called. Arguments of
    another type: nothing happens. Settings.xml is not written here. */
 VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerParams);
+
+/* Check schedule. The next check time (UTC) and the check frequency are
+   kept in the settings; the schedule turns them into a one-shot timer of
+   this process on a worker thread of the library, which starts the
+   scheduled check once when it fires. The checks store the following next
+   check time. Update_Close stops the schedule. The message boxes below are
+   modal on the calling thread, owned by its active window, with the product
+   name as caption, in the settings language. */
+
+/* Call once at each launch, after Update_Init. When an update is downloaded
+   and waits for the next launch, shows the box "update ready" and arms
+   nothing. With CHECK_NO nothing happens; with any other frequency the
+   schedule is armed as Update_TimerStart does (a next check time in the
+   past, or none stored yet, is due at once). */
+VANTREL_API void WINAPI Update_Check(void);
+
+/* Arms the timer for the stored next check time, whatever the frequency; a
+   time that is no valid date is due now. An arming that still waits is
+   stopped first, so only one ever waits. While the installer launcher
+   started last still runs, shows the box "installer running" instead and
+   arms nothing. A waiting timer keeps the library loaded until it fires or
+   is stopped (Update_TimerStop, Update_Close). */
+VANTREL_API void WINAPI Update_TimerStart(void);
+
+/* Stops the schedule: the waiting timer ends without a check, and the call
+   returns once its thread has ended (at most about 2 s). Harmless when
+   nothing is armed. */
+VANTREL_API void WINAPI Update_TimerStop(void);
+
+/* Settings. They change the settings in memory only; Settings.xml is
+   written by Update_Close. Setters take their VARIANT by value and clear it
+   on every path; they return true when the value was stored, false (nothing
+   stored) for another VARIANT type: texts VT_BSTR, flags VT_BOOL (any
+   non-zero boolVal is true), numbers VT_INT (not VT_I4). Texts that
+   Settings.xml could not carry (control characters other than tab, CR and
+   LF; U+FFFE, U+FFFF; unpaired surrogates) are refused with false. Getters
+   take a pointer to the caller's VARIANT (NULL: nothing happens) and fill it
+   with a value the caller owns: a text getter clears it first (VT_BSTR, a
+   new copy the caller clears), a flag or number getter clears it only when
+   it holds another type (VT_BOOL with VARIANT_TRUE or VARIANT_FALSE; VT_I4).
+   Any thread may call them. */
+
+/* Resets every preference (frequency, language, proxy, flags, visible
+   buttons, product name) to its default and makes a new anonymous user id.
+   Stops nothing, arms nothing. Returns 0. */
+VANTREL_API int WINAPI Update_SetDefault(void);
+
+/* The language of the library's texts and of the manifest section: a
+   LANGID as decimal text (VT_BSTR), such as "1031"; "" for English. */
+VANTREL_API VantrelBool WINAPI Update_SetLanguage(VARIANT language);
+VANTREL_API void WINAPI Update_GetLanguage(VARIANT* language);
+
+/* The proxy: type a VantrelProxyType; ip (the proxy's host), port (decimal
+   digits), login and password are VT_BSTR. False, and nothing stored, for a
+   type outside PROXY_NONE..PROXY_SOCKS4 or a VARIANT of another type. The
+   password is kept in Settings.xml protected for the current user.
+   Update_GetProxy needs all five pointers (any NULL: nothing happens) and
+   gives the type and four VT_BSTR copies. */
+VANTREL_API VantrelBool WINAPI Update_SetProxy(int type, VARIANT ip, VARIANT port, VARIANT login,
+                                               VARIANT password);
+VANTREL_API void WINAPI Update_GetProxy(int* type, VARIANT* ip, VARIANT* port, VARIANT* login,
+                                        VARIANT* password);
+
+/* Whether the checks send the stored statistics (VT_BOOL). */
+VANTREL_API VantrelBool WINAPI Update_SetSendStats(VARIANT send);
+VANTREL_API void WINAPI Update_GetSendStats(VARIANT* send);
+
+/* The check frequency, a VantrelCheckFrequency, as VT_I4 (not VT_INT). */
+VANTREL_API void WINAPI Update_GetWhenCheckForUpdate(VARIANT* frequency);
+
+/* The host window that becomes the parent of the library's dialogs. The
+   library never destroys or changes it; it lets go of it when work is
+   stopped (Update_Close). NULL: false, and the window given before stays. */
+VANTREL_API VantrelBool WINAPI Update_SetParentWnd(HWND window);
+
+/* Whether the skipped versions are cleared when an installer is started
+   (VT_BOOL). */
+VANTREL_API VantrelBool WINAPI Update_SetEraseSkippedVer(VARIANT erase);
+VANTREL_API void WINAPI Update_GetEraseSkippedVer(VARIANT* erase);
+
+/* Automatic download (VT_BOOL): the scheduled check downloads an update
+   whose major version did not rise without asking, then offers to install
+   it. */
+VANTREL_API VantrelBool WINAPI Update_SetIsShowWhatIsNewDlg(VARIANT autoDownload);
+VANTREL_API void WINAPI Update_GetIsShowWhatIsNewDlg(VARIANT* autoDownload);
+
+/* Always install with the installation wizard, even minor updates
+   (VT_BOOL). */
+VANTREL_API VantrelBool WINAPI Update_SetHowToInstall(VARIANT alwaysWizard);
+VANTREL_API void WINAPI Update_GetHowToInstall(VARIANT* alwaysWizard);
+
+/* The buttons of the silent-update dialog, a bit mask (VT_INT in, VT_I4
+   out): 1 relaunch and install, 2 install on next launch, 8 skip this
+   update; 0 and 15 show all three. Any value is stored. */
+VANTREL_API VantrelBool WINAPI Update_SetVisibleButtons(VARIANT buttons);
+VANTREL_API void WINAPI Update_GetVisibleButtons(VARIANT* buttons);
+
+/* The product's name (VT_BSTR, taken up to its first null character): the
+   caption of the library's message boxes and the launcher's window title.
+   A check replaces it with the manifest's product_name when that is not
+   empty. */
+VANTREL_API VantrelBool WINAPI Update_SetProductName(VARIANT name);
+
+/* The schedule: *when receives the check frequency as VT_INT, *next the
+   next check time in local time (the daylight-saving rule of that date) as
+   a VT_BSTR "hour:minute:second day/month/year" without leading zeros, such
+   as "9:5:0 7/3/2026", which the caller clears; a time that was never
+   stored reads "0:0:0 0/0/0". Both are overwritten, not cleared: pass them
+   empty. Either may be NULL. */
+VANTREL_API void WINAPI Update_GetTimer(VARIANT* when, VARIANT* next);
 
 #ifdef __cplusplus
 }

@@ -1,9 +1,10 @@
 // The skipped-versions exports: thin wrappers around g_skippedVersions.
 #include <vector>
 
+#include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "platform/ExportBarrier.h"
-#include "engine/module/Globals.h"
+#include "engine/stores/SkippedVersions.h"
 
 using platform::Bstr;
 using platform::VariantArgument;

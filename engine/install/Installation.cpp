@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "platform/Handle.h"
-#include "platform/InstallerTrust.h"
-#include "platform/WideString.h"
-#include "platform/WorkerThread.h"
+#include "platform/ModulePath.h"
 #include "resources/resource_ids.h"
 #include "engine/module/Callbacks.h"
 #include "engine/settings/DataFolder.h"
-#include "engine/module/Globals.h"
+#include "engine/install/LibProxy.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/SkippedVersions.h"
 
 using platform::UniqueHandle;
 
@@ -235,43 +235,6 @@ WString ExtractProxy(DWORD& error, UniqueHandle& held)
     error = ERROR_SUCCESS;
     RemoveEarlierLaunchers(temporary, name);
     return path;
-}
-
-DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installerParams, WString& outProxyPath,
-                          DWORD& outPid)
-{
-    const platform::InstallerTrust trust = platform::CheckInstallerTrust(installerPath.c_str());
-    if (!trust.Trusted())
-        return trust.error;
-
-    DWORD error = ERROR_SUCCESS;
-    UniqueHandle held;  // until the launcher has been started
-    const WString proxyPath = ExtractProxy(error, held);
-    if (proxyPath.empty())
-        return error;
-    outProxyPath = proxyPath;
-
-    // The launcher captions its windows with the title it is given.
-    std::vector<wchar_t> title(m_productName.begin(), m_productName.end());
-    title.push_back(L'\0');
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.lpTitle = title.data();
-
-    const WString commandLine =
-        BuildLauncherCommandLine(GetCurrentProcessId(), GetSettingsFilePath(), installerPath, installerParams);
-    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
-    writable.push_back(L'\0');
-
-    PROCESS_INFORMATION created{};
-    if (!CreateProcessW(proxyPath.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &created))
-        return LastErrorOr(ERROR_GEN_FAILURE);
-    // The launcher runs on its own; the library keeps no handle to it.
-    UniqueHandle process(created.hProcess);
-    UniqueHandle thread(created.hThread);
-    outPid = created.dwProcessId;
-    return ERROR_SUCCESS;
 }
 
 bool IsProxyProcessRunning(const WString& path)

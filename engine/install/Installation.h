@@ -34,6 +34,11 @@ private:
     WString m_path;
 };
 
+// The launcher started last (module objects): its path once written, its
+// process id once started (0: none started).
+extern ProxyPath g_proxyPath;
+extern std::atomic<DWORD> g_proxyPid;
+
 // Update_Install after its type checks, on the caller's thread: the launcher
 // is started for a trusted installer, the skipped versions are cleared when
 // isEraseSkippedVer is set, and the host is asked to exit

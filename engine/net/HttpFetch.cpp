@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/module/Callbacks.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 
 using platform::WString;
 
@@ -131,7 +131,8 @@ HttpFetch::~HttpFetch()
 
 bool HttpFetch::Aborted() const
 {
-    return InterlockedCompareExchange(&m_record.aborted, 0, 0) != 0;
+    return InterlockedCompareExchange(&m_record.aborted, 0, 0) != 0 ||
+           (m_cancelled && InterlockedCompareExchange(m_cancelled, 0, 0) != 0);
 }
 
 bool HttpFetch::Locked(const std::function<bool()>& step)
@@ -167,7 +168,9 @@ bool HttpFetch::Fail(DWORD code)
     // record (a retry from the callback), which would otherwise overwrite
     // and lose these handles.
     Close();
-    if (report)
+    if (report && m_deferReport)
+        m_pendingReport = code;
+    else if (report)
         CallOnError(code);
     return false;
 }
@@ -288,6 +291,12 @@ bool HttpFetch::ReadBody(const BodyRules& rules, const std::function<bool(const 
             return Fail(kErrorBadContentLength);
         if (length > rules.limit)
             return Fail(kErrorBodyTooLarge);
+    }
+
+    if (rules.onLength) {
+        DWORD code = 0;
+        if (!rules.onLength(announced ? length : 0, code))
+            return Fail(code);
     }
 
     std::vector<char> piece(rules.pieceSize ? rules.pieceSize : 1024);

@@ -9,8 +9,9 @@
 
 #include "platform/WideString.h"
 
-// The WinINet handles of one kind of fetch. One global record per kind
-// (Globals.h), so that another thread can abort a transfer with AbortFetch.
+// The WinINet handles of one kind of fetch. One module-wide record per kind,
+// declared by the module that fetches with it, so that another thread can
+// abort a transfer with AbortFetch.
 // A plain record: zero at load, no constructor; empty (all handles null)
 // whenever no fetch runs on it. Only HttpFetch and AbortFetch change its
 // fields.
@@ -46,6 +47,10 @@ struct BodyRules {
     bool lengthRequired = false;  // a response without Content-Length fails
     ULONGLONG limit = 0;          // largest body accepted
     DWORD pieceSize = 1024;       // bytes asked for by each read
+    // Called once the announced length is known (0 without one), before the
+    // first read, also for an empty body; false fails the fetch with the
+    // code it gives back.
+    std::function<bool(ULONGLONG length, DWORD& code)> onLength;
 };
 
 // Bounds of the bodies that are held in memory.
@@ -65,6 +70,11 @@ const DWORD kErrorBodyCutShort = ERROR_INTERNET_CONNECTION_RESET;            // 
 class HttpFetch {
 public:
     explicit HttpFetch(InternetHandles& record) : m_record(record) {}
+    // A fetch that its owner can also cancel through a mark of its own,
+    // set from any thread before the owner aborts the record: unlike the
+    // record's mark, which every Open clears, it holds for this fetch even
+    // when it was set before Open.
+    HttpFetch(InternetHandles& record, LONG& cancelled) : m_record(record), m_cancelled(&cancelled) {}
     ~HttpFetch();
     HttpFetch(const HttpFetch&) = delete;
     HttpFetch& operator=(const HttpFetch&) = delete;
@@ -103,6 +113,13 @@ public:
     // The error exit with this code; always false.
     bool Fail(DWORD code);
 
+    // From now on a failure is not reported by the error exit but kept, for
+    // an owner that must finish other steps before the host hears of it.
+    void DeferReport() { m_deferReport = true; }
+    // The code the error exit kept; 0 when there is nothing to report (no
+    // failure, an aborted fetch, a code that is never reported).
+    DWORD PendingReport() const { return m_pendingReport; }
+
 private:
     bool FailWithLastError() { return Fail(GetLastError()); }
     bool Aborted() const;
@@ -114,6 +131,9 @@ private:
     void Close();
 
     InternetHandles& m_record;
+    LONG* m_cancelled = nullptr;
     bool m_failed = false;
+    bool m_deferReport = false;
+    DWORD m_pendingReport = 0;
     DWORD m_status = 0;
 };

@@ -6,7 +6,7 @@
 #include "platform/Com.h"
 #include "platform/XmlDocument.h"
 #include "engine/module/Callbacks.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 
 using platform::WString;

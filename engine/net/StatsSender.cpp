@@ -4,7 +4,8 @@
 #include <map>
 
 #include "platform/Com.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/Statistics.h"
 #include "engine/net/HttpFetch.h"
 #include "engine/net/Manifest.h"
 #include "engine/net/UrlSplit.h"

@@ -92,6 +92,14 @@ public:
     WString GetNewVersion() { return Get(&SettingsFields::m_newVersion); }
     WString GetProductName() { return Get(&SettingsFields::ProductName); }
 
+    // Setters of the texts that reach Settings.xml: a text that XML cannot
+    // carry is refused (false, nothing changed), since a file holding it
+    // could not be read back.
+    bool SetPersistedText(WString SettingsFields::*field, const WString& text);
+    // The whole proxy in one step; false, and nothing stored, for a type
+    // outside PROXY_NONE..PROXY_SOCKS4 or a text that XML cannot carry.
+    bool SetProxy(const ProxySettings& proxy);
+
     // Resets the preferences to their defaults with a new user id, in memory
     // only. Always 0.
     int SetDefaults();
@@ -113,3 +121,6 @@ private:
 
 // A new anonymous user id: a GUID as 36 upper-case characters, no braces.
 WString NewUserId();
+
+// The module's settings object (defined with the other module objects).
+extern CLibSettings g_settings;

@@ -47,3 +47,6 @@ private:
     platform::WString m_path;
     platform::CriticalSection m_lock;
 };
+
+// The module's skipped-versions store (defined with the other module objects).
+extern CLibSkippedVersions g_skippedVersions;

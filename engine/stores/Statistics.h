@@ -64,3 +64,6 @@ private:
     platform::WString m_path;
     unsigned long m_resets = 0;  // resets so far, under m_lock
 };
+
+// The module's statistics store (defined with the other module objects).
+extern CLibStatistics g_statistics;

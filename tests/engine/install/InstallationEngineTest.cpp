@@ -9,7 +9,8 @@
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
 #include "engine/module/Callbacks.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/SkippedVersions.h"
 #include "engine/install/Installation.h"
 
 using namespace testenv;

@@ -12,6 +12,7 @@
 #include "tests/engine/net/NetFixture.h"
 #include "tests/support/RequestLog.h"
 #include "engine/net/StatsSender.h"
+#include "engine/stores/Statistics.h"
 
 using testenv::LoggedRequest;
 using testenv::RequestLog;

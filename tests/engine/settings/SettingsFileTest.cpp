@@ -6,7 +6,7 @@
 
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "platform/WorkerThread.h"
 
 using testenv::ReadBytes;

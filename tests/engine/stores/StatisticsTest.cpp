@@ -10,7 +10,8 @@
 
 #include "tests/engine/stores/StoreFileReader.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/Statistics.h"
 #include "include/VantrelUpdate.h"
 
 using storefiles::Record;

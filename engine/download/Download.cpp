@@ -1,0 +1,60 @@
+#include "engine/download/Download.h"
+
+#include "platform/WorkerThread.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/net/UrlSplit.h"
+
+using platform::WString;
+
+namespace {
+
+// Holds g_downloadMutex until it is handed to a started download thread.
+class GuardUntilHandedOver {
+public:
+    GuardUntilHandedOver() : m_held(g_downloadMutex.TryAcquire(1)) {}
+    ~GuardUntilHandedOver()
+    {
+        if (m_held)
+            g_downloadMutex.Release();
+    }
+    GuardUntilHandedOver(const GuardUntilHandedOver&) = delete;
+    GuardUntilHandedOver& operator=(const GuardUntilHandedOver&) = delete;
+
+    bool Held() const { return m_held; }
+    void HandOver() { m_held = false; }
+
+private:
+    bool m_held;
+};
+
+}  // namespace
+
+std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString& destFolder, bool showProgress)
+{
+    GuardUntilHandedOver guard;
+    if (!guard.Held())
+        return nullptr;  // a download is being prepared or runs
+
+    // The scheme starts empty rather than at the last link's, so that a link
+    // without http:// or https:// is refused by the fetch.
+    WString host, path, scheme;
+    SplitUrlText(url, host, path, scheme);
+    g_settings.Modify([&](SettingsFields& f) {
+        f.m_downloadHost = host;
+        f.m_downloadPath = path;
+        f.m_downloadScheme = scheme;
+        f.installFilePath = destFolder;
+    });
+    g_downloadParams.pSettings = &g_settings;
+    g_downloadParams.showProgress = showProgress;
+    auto record = std::make_shared<DownloadRecord>(g_downloadParams, destFolder, host, path, scheme);
+    g_downloadIncomplete.store(1);
+
+    Sleep(kDownloadStartPause);
+    auto thread = platform::WorkerThread::Start([record] { return DownloadThreadProc(*record); });
+    if (!thread)
+        return nullptr;
+    guard.HandOver();  // the thread releases it when it ends
+    g_lastDownload.Replace(record);
+    return record;
+}
