@@ -1,5 +1,5 @@
 // The DLL as a host meets it: the names it exports, the DLLs it imports,
-// and loading and unloading it over and over.
+// its size, and loading and unloading it over and over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +158,23 @@ TEST(BinaryInterface, CarriesTheLauncherByteForByte)
     const std::string launcher = testenv::ReadBytes(BinDir() + L"\\VantrelLauncher.exe");
     ASSERT_FALSE(launcher.empty());
     EXPECT_TRUE(carried == launcher) << "carried " << carried.size() << " bytes, the launcher has " << launcher.size();
+}
+
+// The release build's size: the library, the launcher inside it, stays under
+// 700 KB and the launcher under 100 KB with the runtimes linked in. A part of
+// the runtime pulled in unnoticed (iostreams, locales, the demangler) breaks
+// this at once.
+TEST(BinaryInterface, StaysWithinItsSize)
+{
+#ifndef NDEBUG
+    GTEST_SKIP() << "sizes are those of a release build";
+#endif
+    const size_t library = testenv::ReadBytes(BinDir() + L"\\VantrelUpdate.dll").size();
+    const size_t launcher = testenv::ReadBytes(BinDir() + L"\\VantrelLauncher.exe").size();
+    ASSERT_NE(0u, library);
+    ASSERT_NE(0u, launcher);
+    EXPECT_LT(library, 700u * 1024) << "VantrelUpdate.dll";
+    EXPECT_LT(launcher, 100u * 1024) << "VantrelLauncher.exe";
 }
 
 // Loading and unloading, over and over: the process ends with the handles it
