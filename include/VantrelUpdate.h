@@ -286,8 +286,8 @@ VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
    Ownership: both VARIANTs are cleared in every case; the file is the
    host's.
    Thread: returns at once; the download, OnDownloadComplete and OnError
-   run on a worker thread of the library, which keeps the library loaded
-   until it ends. */
+   run on a worker thread of the library, the progress dialog on another;
+   they keep the library loaded until they end. */
 VANTREL_API VantrelBool WINAPI Update_DownloadV2(VARIANT url, VARIANT destFolder, VantrelBool showProgress);
 
 /* Installation. */
