@@ -11,16 +11,19 @@ namespace platform {
 namespace {
 
 // The running workers. Every running worker pins the module, so the registry
-// outlives them all; it is constructed on first use.
+// outlives them all. It is an object of the module rather than one made on
+// first use: a guarded first use would leave the runtime's guard lock (a
+// handle) behind at every unload.
 struct Registry {
     CriticalSection lock;
     std::vector<std::shared_ptr<WorkerThread>> running;
 };
 
+Registry g_registry;
+
 Registry& TheRegistry()
 {
-    static Registry registry;
-    return registry;
+    return g_registry;
 }
 
 void Unregister(const WorkerThread* worker, std::shared_ptr<WorkerThread>& keep)

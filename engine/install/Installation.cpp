@@ -132,7 +132,9 @@ void EraseSkippedVersionsWhenConfigured()
 WString BuildLauncherCommandLine(DWORD hostPid, const WString& settingsPath, const WString& installerPath,
                                  const WString& installerParams)
 {
-    return std::to_wstring(hostPid) + L" \"" + settingsPath + L"\" \"" + installerPath + L"\" \"" +
+    // FormatW (the system's msvcrt), not std::to_wstring: that formats through
+    // MinGW's own printf, whose floating-point code would add 26 KB to the DLL.
+    return platform::FormatW(L"%lu", hostPid) + L" \"" + settingsPath + L"\" \"" + installerPath + L"\" \"" +
            installerParams + L"\"";
 }
 

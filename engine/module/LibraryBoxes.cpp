@@ -19,10 +19,13 @@ struct BoxRegistry {
     std::vector<ShownBox> boxes;
 };
 
+// An object of the module, not one made on first use: a guarded first use
+// would leave the runtime's guard lock (a handle) behind at every unload.
+BoxRegistry g_boxes;
+
 BoxRegistry& Registry()
 {
-    static BoxRegistry registry;
-    return registry;
+    return g_boxes;
 }
 
 void EndBox(HWND window)
