@@ -89,3 +89,9 @@
 #define IDB_SILENT_PICTURE               16047  // silent-update dialog, 64 x 64
 #define IDB_SIDE_PANEL_100               16050  // side picture for 100 %, 126 x 350
 #define IDB_SIDE_PANEL_200               16051  // the same for 200 %, 252 x 700
+
+// Dialog templates (resources/dialogs.rc) and the ids of their controls.
+// Control ids belong to their dialog and may equal string ids.
+#define IDD_DOWNLOAD_PROGRESS            16014
+#define IDC_PROGRESS                     16011  // its progress bar
+#define IDC_PROGRESS_TEXT                16055  // its text

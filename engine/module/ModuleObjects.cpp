@@ -7,6 +7,7 @@
 
 #include "platform/Sync.h"
 #include "platform/WorkerSlot.h"
+#include "dialogs/DownloadProgressDialog.h"
 #include "engine/check/CheckState.h"
 #include "engine/download/DownloadState.h"
 #include "engine/install/Installation.h"
@@ -35,7 +36,7 @@ CLibStatistics g_statistics;            // creates Statistics.xml when it is mis
 CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
 // The settings dialog comes here.
 UpdateTimerBlock g_updateTimer;  // idle: no timer, no thread
-// The progress dialog comes here.
+CDownloadProgressDialog g_downloadProgressDlg;  // no window, and no font until it is first shown
 ProxyPath g_proxyPath;
 CLibApp theApp;
 platform::Window g_parentWnd;  // no window attached
