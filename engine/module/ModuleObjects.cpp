@@ -23,6 +23,7 @@
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/SkippedVersions.h"
 #include "engine/stores/Statistics.h"
+#include "gui/controls/CheckBoxFont.h"
 
 platform::CriticalSection g_manifestFetchLock;
 platform::CriticalSection g_htmlFetchLock;
@@ -40,7 +41,7 @@ CDownloadProgressDialog g_downloadProgressDlg;  // no window, and no font until 
 ProxyPath g_proxyPath;
 CLibApp theApp;
 platform::Window g_parentWnd;  // no window attached
-// The check boxes' shared font comes here.
+platform::Font g_checkBoxFont;  // no font at load: created at the first check box
 
 // Plain records: constant-initialised, zero at load (the download flag: 1
 // until a download has completed).
