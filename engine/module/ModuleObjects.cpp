@@ -8,6 +8,8 @@
 #include "platform/Sync.h"
 #include "platform/WorkerSlot.h"
 #include "dialogs/DownloadProgressDialog.h"
+#include "dialogs/NewVersionDialog.h"
+#include "dialogs/SilentUpdateDialog.h"
 #include "engine/check/CheckState.h"
 #include "engine/download/DownloadState.h"
 #include "engine/install/Installation.h"
@@ -57,3 +59,5 @@ std::atomic<int> g_downloadIncomplete{1};
 DownloadSlot g_lastDownload;
 platform::WorkerSlot g_pSendStatsThread;
 platform::WorkerSlot g_hScheduledCheckThread;
+RunningDialog<CLibSilentUpdateDlg> g_pSilentUpdateDlg;
+RunningDialog<CNewVersionElasticDialog> g_pNewVersionDlg;
