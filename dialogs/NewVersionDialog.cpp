@@ -52,6 +52,19 @@ void FillRectangle(HDC dc, const RECT& rect, COLORREF colour)
 
 }  // namespace
 
+bool MonitorWorkArea(HWND window, RECT& workArea)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    HMONITOR where = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (!where || !GetMonitorInfoW(where, &monitor))
+        return false;
+    workArea = monitor.rcWork;
+    return true;
+}
+
+WorkAreaQuery g_newVersionWorkArea = MonitorWorkArea;
+
 WString CaptionFromTitle(const WString& title)
 {
     WString caption;
@@ -199,16 +212,12 @@ CSize CNewVersionElasticDialog::FirstClientSize(const CSize& browserHint)
 
     // The work area of the monitor the window opens on, less its frame: the
     // whole window, and so every button, must be reachable there.
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    HMONITOR where = MonitorFromWindow(m_parent && IsWindow(m_parent) ? m_parent : Handle(),
-                                       MONITOR_DEFAULTTONEAREST);
-    if (!where || !GetMonitorInfoW(where, &monitor))
+    RECT work{};
+    if (!g_newVersionWorkArea(m_parent && IsWindow(m_parent) ? m_parent : Handle(), work))
         return client;
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(Style()),
-                       FALSE, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
-    const RECT& work = monitor.rcWork;
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(Style()), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
     const CSize room(std::max(0L, (work.right - work.left) - (frame.right - frame.left)),
                      std::max(0L, (work.bottom - work.top) - (frame.bottom - frame.top)));
     if (client.cx > room.cx || client.cy > room.cy) {

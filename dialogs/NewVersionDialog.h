@@ -35,6 +35,12 @@ const size_t kNewVersionCaptionLimit = 128;
 // out, cut at kNewVersionCaptionLimit characters.
 platform::WString CaptionFromTitle(const platform::WString& title);
 
+// The work area of the monitor that `window` is on, or nearest to; false
+// when it cannot be told. Tests give a small screen through here.
+using WorkAreaQuery = bool (*)(HWND window, RECT& workArea);
+bool MonitorWorkArea(HWND window, RECT& workArea);
+extern WorkAreaQuery g_newVersionWorkArea;
+
 class CNewVersionElasticDialog : public platform::Dialog, private BrowserEvents {
 public:
     // Template 16049, owned by `parent` (null: no owner), showing `url`;
