@@ -56,6 +56,10 @@ public:
     // The choice code for the caller.
     int m_nResult = 2;
 
+    // The two texts as they are shown (on the dialog's thread).
+    const corvane::gui::CStaticText& Headline() const { return m_headline; }
+    const corvane::gui::CStaticText& Question() const { return m_question; }
+
 protected:
     // Makes, measures and lays out every control, starts the page and gives
     // the window its first size (called when the window is created).
