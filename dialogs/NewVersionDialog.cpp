@@ -367,7 +367,7 @@ void CNewVersionElasticDialog::OnDocumentComplete(IDispatch* document, const WSt
         SetText(caption);
 }
 
-int ShowNewVersionDialog(const WString& url)
+int RunNewVersionDialog(const WString& url)
 {
     return platform::Guarded(-1, [&]() -> int {
         const HWND owner = g_settings.Get(&SettingsFields::m_pParentWnd);

@@ -114,4 +114,4 @@ extern RunningDialog<CNewVersionElasticDialog> g_pNewVersionDlg;
 // none), and gives the choice: m_nResult, which is 2 also when the window
 // could not be made or a stop runs. -1 while another new-version dialog is
 // up (one at a time).
-int ShowNewVersionDialog(const platform::WString& url);
+int RunNewVersionDialog(const platform::WString& url);

@@ -232,7 +232,7 @@ void CLibSilentUpdateDlg::ReleasePicture()
     m_gdiplus.reset();
 }
 
-int ShowSilentUpdateDialog()
+int RunSilentUpdateDialog()
 {
     return platform::Guarded(-1, []() -> int {
         if (IsStopping())

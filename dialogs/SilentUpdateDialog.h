@@ -76,4 +76,4 @@ extern RunningDialog<CLibSilentUpdateDlg> g_pSilentUpdateDlg;
 // the settings' parent window (none when the host has attached none), and
 // gives its result. While a stop runs, or while another silent dialog is
 // up, nothing is shown and the result is -1.
-int ShowSilentUpdateDialog();
+int RunSilentUpdateDialog();

@@ -31,7 +31,7 @@ std::wstring TextOf(HWND window)
 class NewVersionRun : public DialogRun {
 public:
     explicit NewVersionRun(const std::wstring& url = L"about:blank")
-        : DialogRun([url] { return ShowNewVersionDialog(url); }, [] { return g_pNewVersionDlg.Window(); })
+        : DialogRun([url] { return RunNewVersionDialog(url); }, [] { return g_pNewVersionDlg.Window(); })
     {
     }
     // The dialog's object, for its own thread.
@@ -116,7 +116,7 @@ TEST_F(NewVersionDialog, OnlyOneIsUpAtATime)
     NewVersionRun first;
     ASSERT_TRUE(first.Up());
     const ULONGLONG started = GetTickCount64();
-    EXPECT_EQ(-1, ShowNewVersionDialog(L"about:blank"));
+    EXPECT_EQ(-1, RunNewVersionDialog(L"about:blank"));
     EXPECT_LT(GetTickCount64() - started, 1000u);
     // The first is untouched and ends as usual.
     EXPECT_TRUE(IsWindowVisible(first.Dialog()));
@@ -128,7 +128,7 @@ TEST_F(NewVersionDialog, OnlyOneIsUpAtATime)
 TEST_F(NewVersionDialog, WhileAStopRunsNoneComesUpAndTheChoiceIsRemindLater)
 {
     StopScope stopping;
-    EXPECT_EQ(2, ShowNewVersionDialog(L"about:blank"));
+    EXPECT_EQ(2, RunNewVersionDialog(L"about:blank"));
     EXPECT_EQ(nullptr, g_pNewVersionDlg.Get());
 }
 

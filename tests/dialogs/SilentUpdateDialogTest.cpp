@@ -61,7 +61,7 @@ RECT TemplateRect(HWND dialog, int x, int y, int cx, int cy)
 
 class SilentRun : public DialogRun {
 public:
-    SilentRun() : DialogRun([] { return ShowSilentUpdateDialog(); }, [] { return g_pSilentUpdateDlg.Window(); }) {}
+    SilentRun() : DialogRun([] { return RunSilentUpdateDialog(); }, [] { return g_pSilentUpdateDlg.Window(); }) {}
 };
 
 class SilentDialog : public SettingsFixture {
@@ -266,7 +266,7 @@ TEST_F(SilentDialog, WhileAStopRunsNoDialogComesUp)
 {
     StopScope stopping;
     const ULONGLONG started = GetTickCount64();
-    EXPECT_EQ(-1, ShowSilentUpdateDialog());
+    EXPECT_EQ(-1, RunSilentUpdateDialog());
     EXPECT_LT(GetTickCount64() - started, 1000u);
     EXPECT_EQ(nullptr, g_pSilentUpdateDlg.Get());
 }
