@@ -15,11 +15,13 @@ CDownloadProgressDialog::CDownloadProgressDialog() : Dialog(IDD_DOWNLOAD_PROGRES
 
 CDownloadProgressDialog::~CDownloadProgressDialog() = default;
 
-INT_PTR CDownloadProgressDialog::Run()
+INT_PTR CDownloadProgressDialog::Run(ProgressHandOver& handOver)
 {
+    m_handOver = &handOver;
     const INT_PTR result = RunModal(nullptr);
+    m_handOver = nullptr;
     // Ignored when the dialog came up: only the first decision counts.
-    m_handOver.SetNever(CreationError());
+    handOver.SetNever(CreationError());
     return result;
 }
 
@@ -50,7 +52,10 @@ BOOL CDownloadProgressDialog::OnInitDialog()
     m_btnCancel.SetFont(m_font->Get(), true);
 
     LayOut(text, cancel);
-    m_handOver.SetUp(Handle(), m_progress.Handle());
+    if (m_handOver && !m_handOver->SetUp(Handle(), m_progress.Handle())) {
+        End(IDCANCEL);  // the download has ended or stopped waiting for it
+        return FALSE;
+    }
     // The focus goes to the first tab stop: Cancel.
     return TRUE;
 }

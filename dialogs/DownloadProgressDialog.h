@@ -32,14 +32,13 @@ public:
     // means English. Set before the progress-dialog thread is started.
     void SetSettings(CLibSettings* settings) { m_pSettings = settings; }
 
-    // How the download finds out whether, and where, the dialog is up.
-    ProgressHandOver& HandOver() { return m_handOver; }
-
     // Shows the dialog modally on the calling thread until it ends; the
     // result is IDCANCEL when it is ended by Cancel, Esc, the close box or
-    // WM_CLOSE. Tells the hand-over: Up once the dialog is initialised, Never
-    // (with the reason) when it could not be shown.
-    INT_PTR Run();
+    // WM_CLOSE. Tells `handOver`, the download's: Up once the dialog is
+    // initialised, Never (with the reason) when it could not be shown. A
+    // download that gave up on the window before it came up has it end at
+    // once.
+    INT_PTR Run(ProgressHandOver& handOver);
 
 protected:
     BOOL OnInitDialog() override;
@@ -53,7 +52,7 @@ private:
     platform::ProgressBar m_progress;
     platform::Button m_btnCancel;
     std::unique_ptr<corvane::gui::CSysFont> m_font;  // the texts' font, from the first showing on
-    ProgressHandOver m_handOver;
+    ProgressHandOver* m_handOver = nullptr;  // while Run runs
 };
 
 // The module's one progress dialog (a module object): shown by the

@@ -21,32 +21,49 @@ void ProgressHandOver::Reset()
     m_outcome = Outcome();
 }
 
-void ProgressHandOver::SetUp(HWND dialog, HWND progressBar)
+namespace {
+
+ProgressHandOver::Outcome NeverFor(DWORD code)
+{
+    ProgressHandOver::Outcome never;
+    never.state = ProgressHandOver::State::Never;
+    never.code = code ? code : ERROR_CAN_NOT_COMPLETE;
+    return never;
+}
+
+}  // namespace
+
+bool ProgressHandOver::SetUp(HWND dialog, HWND progressBar)
 {
     Outcome up;
     up.state = State::Up;
     up.dialog = dialog;
     up.progressBar = progressBar;
-    Decide(up);
+    const Outcome stands = Decide(up);
+    return stands.state == State::Up && stands.dialog == dialog;
 }
 
 void ProgressHandOver::SetNever(DWORD code)
 {
-    Outcome never;
-    never.state = State::Never;
-    never.code = code ? code : ERROR_CAN_NOT_COMPLETE;
-    Decide(never);
+    Decide(NeverFor(code));
 }
 
-void ProgressHandOver::Decide(const Outcome& outcome)
+ProgressHandOver::Outcome ProgressHandOver::GiveUp(DWORD code)
 {
+    return Decide(NeverFor(code));
+}
+
+ProgressHandOver::Outcome ProgressHandOver::Decide(const Outcome& outcome)
+{
+    Outcome stands;
     {
         ExclusiveLock hold(m_lock);
-        if (m_outcome.state != State::Pending)
-            return;
-        m_outcome = outcome;
+        if (m_outcome.state == State::Pending)
+            m_outcome = outcome;
+        stands = m_outcome;
     }
     WakeAllConditionVariable(&m_decided);
+    return stands;
 }
 
 ProgressHandOver::Outcome ProgressHandOver::Wait(DWORD milliseconds) const

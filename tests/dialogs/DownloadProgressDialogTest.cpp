@@ -150,7 +150,7 @@ TEST_F(ProgressDialog, ShowsWhatTheDownloadSends)
 }
 
 // The one object serves every download: each showing has a window of its
-// own, texts in the language of that moment and its own hand-over.
+// own and texts in the language of that moment.
 TEST_F(ProgressDialog, ShownAgainOnTheSameObject)
 {
     g_settings.Set(&SettingsFields::lang, WString(L"1031"));
@@ -163,12 +163,12 @@ TEST_F(ProgressDialog, ShownAgainOnTheSameObject)
         SendMessageW(run.Dialog(), WM_CLOSE, 0, 0);
         ASSERT_TRUE(run.WaitEnded());
         EXPECT_EQ(IDCANCEL, run.Result());
+        // A download that looks after the dialog went finds it was up, and
+        // no window to drive.
+        const ProgressHandOver::Outcome after = run.HandOver().Wait(0);
+        EXPECT_EQ(ProgressHandOver::State::Up, after.state);
+        EXPECT_FALSE(IsWindow(after.dialog));
     }
-    // A download that looks after the dialog went finds it was up, and no
-    // window to drive.
-    const ProgressHandOver::Outcome after = g_downloadProgressDlg.HandOver().Wait(0);
-    EXPECT_EQ(ProgressHandOver::State::Up, after.state);
-    EXPECT_FALSE(IsWindow(after.dialog));
 
     g_settings.Set(&SettingsFields::lang, WString(L"1049"));
     ProgressDialogRun again(&g_settings);
@@ -182,8 +182,34 @@ TEST_F(ProgressDialog, ShownAgainOnTheSameObject)
     EXPECT_EQ(IDCANCEL, again.Result());
 }
 
+// A download that gave up on its window before it came up (it ended, or
+// waited too long): the dialog ends by itself instead of staying up with
+// nobody to close it.
+TEST_F(ProgressDialog, EndsAtOnceWhenTheDownloadGaveUpOnIt)
+{
+    ProgressHandOver handOver;
+    EXPECT_EQ(ProgressHandOver::State::Never, handOver.GiveUp(ERROR_TIMEOUT).state);
+    auto shown = platform::WorkerThread::Start([&handOver]() -> DWORD {
+        return static_cast<DWORD>(g_downloadProgressDlg.Run(handOver));
+    });
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->Wait(kBound));
+    DWORD result = 0;
+    ASSERT_TRUE(GetExitCodeThread(shown->Handle(), &result));
+    EXPECT_EQ(static_cast<DWORD>(IDCANCEL), result);
+    const ProgressHandOver::Outcome outcome = handOver.Wait(0);
+    EXPECT_EQ(ProgressHandOver::State::Never, outcome.state);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), outcome.code);
+
+    // The object can be shown again afterwards.
+    ProgressDialogRun run(nullptr);
+    ASSERT_TRUE(run.Up());
+    SendMessageW(run.Dialog(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.WaitEnded());
+}
+
 // The hand-over on its own, as the download and the progress thread use it.
-TEST(ProgressHandOverState, WaitsForTheFirstDecisionAfterAReset)
+TEST(ProgressHandOverState, WaitsForTheFirstDecision)
 {
     ProgressHandOver handOver;
     // No decision: the bounded wait runs out.
@@ -193,24 +219,30 @@ TEST(ProgressHandOverState, WaitsForTheFirstDecisionAfterAReset)
     const HWND dialog = reinterpret_cast<HWND>(0x1234);
     const HWND bar = reinterpret_cast<HWND>(0x5678);
     auto decider = platform::WorkerThread::Start([&handOver, dialog, bar]() -> DWORD {
-        handOver.SetUp(dialog, bar);
-        return 0;
+        return handOver.SetUp(dialog, bar) ? 1 : 0;
     });
     ASSERT_TRUE(decider);
     const ProgressHandOver::Outcome up = handOver.Wait(kBound);
     ASSERT_TRUE(decider->Wait(kBound));
+    DWORD accepted = 0;
+    GetExitCodeThread(decider->Handle(), &accepted);
+    EXPECT_EQ(1u, accepted);
     EXPECT_EQ(ProgressHandOver::State::Up, up.state);
     EXPECT_EQ(dialog, up.dialog);
     EXPECT_EQ(bar, up.progressBar);
 
-    // Only the first decision counts.
+    // Only the first decision counts: giving up on a window that is up
+    // gives the window to close.
     handOver.SetNever(ERROR_BUSY);
     EXPECT_EQ(ProgressHandOver::State::Up, handOver.Wait(0).state);
+    const ProgressHandOver::Outcome late = handOver.GiveUp(ERROR_TIMEOUT);
+    EXPECT_EQ(ProgressHandOver::State::Up, late.state);
+    EXPECT_EQ(dialog, late.dialog);
 
     handOver.Reset();
     EXPECT_EQ(ProgressHandOver::State::Pending, handOver.Wait(0).state);
     handOver.SetNever(ERROR_BUSY);
-    handOver.SetUp(dialog, bar);
+    EXPECT_FALSE(handOver.SetUp(dialog, bar)) << "a window after Never is not wanted";
     const ProgressHandOver::Outcome never = handOver.Wait(0);
     EXPECT_EQ(ProgressHandOver::State::Never, never.state);
     EXPECT_EQ(static_cast<DWORD>(ERROR_BUSY), never.code);

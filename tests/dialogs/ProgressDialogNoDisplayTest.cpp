@@ -6,9 +6,9 @@
 
 TEST(ProgressDialogWithoutDisplay, HandsOverNeverWithTheReason)
 {
-    g_downloadProgressDlg.HandOver().Reset();
-    EXPECT_EQ(-1, g_downloadProgressDlg.Run());
-    const ProgressHandOver::Outcome outcome = g_downloadProgressDlg.HandOver().Wait(0);
+    ProgressHandOver handOver;
+    EXPECT_EQ(-1, g_downloadProgressDlg.Run(handOver));
+    const ProgressHandOver::Outcome outcome = handOver.Wait(0);
     EXPECT_EQ(ProgressHandOver::State::Never, outcome.state);
     EXPECT_NE(0u, outcome.code);
     EXPECT_EQ(outcome.code, g_downloadProgressDlg.CreationError());

@@ -1,5 +1,5 @@
 // The module's download-progress dialog shown as the download shows it: on a
-// thread of its own, found through its hand-over, driven and ended from the
+// thread of its own, found through a hand-over of the run's own, driven and ended from the
 // test's thread.
 #pragma once
 
@@ -19,13 +19,12 @@ public:
     // Shows g_downloadProgressDlg with these settings (null: none).
     explicit ProgressDialogRun(CLibSettings* settings)
     {
-        g_downloadProgressDlg.HandOver().Reset();
         g_downloadProgressDlg.SetSettings(settings);
-        m_thread = platform::WorkerThread::Start([result = m_result]() -> DWORD {
-            *result = g_downloadProgressDlg.Run();
+        m_thread = platform::WorkerThread::Start([result = m_result, handOver = m_handOver]() -> DWORD {
+            *result = g_downloadProgressDlg.Run(*handOver);
             return 0;
         });
-        m_up = g_downloadProgressDlg.HandOver().Wait(kBound);
+        m_up = m_handOver->Wait(kBound);
     }
     ~ProgressDialogRun()
     {
@@ -47,9 +46,11 @@ public:
     // True when the dialog's run ended (within the bound); then its result.
     bool WaitEnded() const { return m_thread && m_thread->Wait(kBound); }
     INT_PTR Result() const { return *m_result; }
+    ProgressHandOver& HandOver() const { return *m_handOver; }
 
 private:
     std::shared_ptr<INT_PTR> m_result = std::make_shared<INT_PTR>(-2);
+    std::shared_ptr<ProgressHandOver> m_handOver = std::make_shared<ProgressHandOver>();
     std::shared_ptr<platform::WorkerThread> m_thread;
     ProgressHandOver::Outcome m_up;
 };
