@@ -5,10 +5,8 @@
 #include "platform/UtcDate.h"
 #include "engine/install/Installation.h"
 #include "engine/install/LibProxy.h"
-#include "engine/module/ParentWindow.h"
-#include "engine/module/StopState.h"
+#include "engine/module/StopRoutine.h"
 #include "engine/net/UrlSplit.h"
-#include "engine/schedule/Schedule.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/Statistics.h"
 
@@ -76,12 +74,6 @@ int InitializeLibrary(const WString& url, const WString& versionText)
 
 HRESULT CloseLibrary()
 {
-    {
-        // The stop: nothing new starts while it runs, and no timer thread
-        // outlives it.
-        StopScope stopping;
-        StopSchedule();
-        DetachParentWindow();
-    }
+    StopAllWork();
     return g_settings.Save();
 }

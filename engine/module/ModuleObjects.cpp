@@ -7,6 +7,7 @@
 
 #include "platform/Sync.h"
 #include "platform/WorkerSlot.h"
+#include "dialogs/LibSettingsDlg.h"
 #include "engine/check/CheckState.h"
 #include "engine/download/DownloadState.h"
 #include "engine/install/Installation.h"
@@ -33,7 +34,7 @@ CLibSettings g_settings;  // builds the data-folder path and creates the folders
 CLibProxy g_proxy;
 CLibStatistics g_statistics;            // creates Statistics.xml when it is missing
 CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
-// The settings dialog comes here.
+CLibSettingsDlg g_settingsDlg;  // no window until Update_ShowConfigDlg
 UpdateTimerBlock g_updateTimer;  // idle: no timer, no thread
 // The progress dialog comes here.
 ProxyPath g_proxyPath;

@@ -103,6 +103,7 @@ const char* const kExports[] = {
     "Update_SetProxy",
     "Update_SetSendStats",
     "Update_SetVisibleButtons",
+    "Update_ShowConfigDlg",
     "Update_TimerStart",
     "Update_TimerStop",
 };
