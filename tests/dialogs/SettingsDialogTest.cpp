@@ -162,6 +162,16 @@ public:
         }
     }
 
+    // A dialog a failed test left open is cancelled, so the next showing
+    // is not refused.
+    ~Showing()
+    {
+        if (!m_host.Ended(0) && m_dialog)
+            PostMessageW(m_dialog, WM_CLOSE, 0, 0);
+    }
+    Showing(const Showing&) = delete;
+    Showing& operator=(const Showing&) = delete;
+
     HWND Dialog() const { return m_dialog; }
     DWORD HostThreadId() const { return m_host.Id(); }
     HWND Item(int id) const { return GetDlgItem(m_dialog, id); }
@@ -199,7 +209,7 @@ public:
     void CloseBox() const { PostMessageW(m_dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
     // The host's call returned (the dialog ended).
-    bool Ended() const { return m_host.Ended(); }
+    bool Ended(DWORD milliseconds = kBound) const { return m_host.Ended(milliseconds); }
 
 private:
     void Choose(int id, int index) const
@@ -211,6 +221,33 @@ private:
     HostThread m_host;
     HWND m_dialog = nullptr;
 };
+
+// Starts a command of the X server's machine (a Unix program, through the
+// shell). Wine gives no handle to wait on for such a process: the caller
+// waits for what the command does.
+bool RunOnXServer(const std::wstring& command)
+{
+    std::wstring line = L"/bin/sh -c \"" + command + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    return true;
+}
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kBound; PumpUntil(nullptr, 20)) {
+        if (condition())
+            return true;
+    }
+    return condition();
+}
 
 SYSTEMTIME g_fixedNow{};
 SYSTEMTIME FixedNow()
@@ -453,6 +490,49 @@ TEST_F(SettingsDialogTest, EndingKeysAndButtons)
             EXPECT_FALSE(f.HowToInstallGUI);
         }
     }
+}
+
+// Real keys from the X server (xdotool): the port edit takes digits only,
+// and Enter in it saves. The keys go to the window that has the X focus,
+// which Wine gives to its foreground window: this test runs alone on the
+// display (see the CMake file), and it brings the dialog to the foreground
+// before each key sequence. Keys that went astray all the same (digits
+// missing, no letter taken) are typed again; a letter in the edit fails at
+// once.
+TEST_F(SettingsDialogTest, RealKeysPortTakesDigitsOnlyAndEnterSaves)
+{
+    StoreProxy(PROXY_HTTP, L"proxy.example", L"", L"user", L"");
+    Showing showing;
+    ASSERT_TRUE(showing.Dialog());
+    const std::wstring xdotool = L"timeout 10 xdotool ";
+    const auto toForeground = [&] {
+        SetForegroundWindow(showing.Dialog());
+        return WaitFor([&] { return GetForegroundWindow() == showing.Dialog(); });
+    };
+    std::wstring port;
+    for (int attempt = 0; attempt < 3 && port != L"123"; ++attempt) {
+        showing.Type(IDC_PROXY_PORT, L"");
+        showing.MoveFocus(IDC_PROXY_PORT);
+        ASSERT_EQ(showing.Item(IDC_PROXY_PORT), showing.Focus());
+        ASSERT_TRUE(toForeground());
+        ASSERT_TRUE(RunOnXServer(xdotool + L"type --delay 40 'a1b-2c3' && " + xdotool + L"key x"));
+        // The last key is a letter: once it was handled (or went astray),
+        // everything before it was too.
+        WaitFor([&] { return showing.Text(IDC_PROXY_PORT) == L"123"; });
+        PumpUntil(nullptr, 300);
+        port = showing.Text(IDC_PROXY_PORT);
+        ASSERT_EQ(std::wstring::npos, port.find_first_not_of(L"0123456789"))
+            << "the port took \"" << testenv::ToUtf8(port) << "\"";
+    }
+    ASSERT_EQ(L"123", port);
+
+    for (int attempt = 0; attempt < 3 && !showing.Ended(attempt ? 2000 : 0); ++attempt) {
+        showing.MoveFocus(IDC_PROXY_PORT);
+        ASSERT_TRUE(toForeground());
+        ASSERT_TRUE(RunOnXServer(xdotool + L"key Return"));
+    }
+    ASSERT_TRUE(showing.Ended());
+    ExpectProxy(PROXY_HTTP, L"proxy.example", L"123", L"user", L"");
 }
 
 // A text Settings.xml could not carry is not stored; the other fields are.
