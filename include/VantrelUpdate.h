@@ -109,8 +109,18 @@ VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
    saved. */
 VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
 
-/* The host's last call before it unloads the library: stops running work
-   and writes Settings.xml. Returns the HRESULT of that write. */
+/* The host's last call before it unloads the library: stops all work, then
+   writes Settings.xml and returns the HRESULT of that write. Stopping means:
+   nothing new starts meanwhile; the schedule is stopped; the manifest fetch,
+   the download and the statistics request are broken off without a report;
+   the library's message boxes are ended; its worker threads are waited for,
+   at most about 2 s in all; the parent window is let go of. A worker that
+   does not end in time (one still inside a host callback, or in a network
+   call the platform cannot interrupt) keeps the library loaded until it
+   ends, and calls no callback, shows nothing and changes no setting on the
+   way. A check waiting in OnUserChoice then has its answer dropped. May be
+   called from inside a callback; that callback's thread is not waited
+   for. */
 VANTREL_API HRESULT WINAPI Update_Close(void);
 
 /* Skipped versions: the versions the user chose to skip, kept in
@@ -241,6 +251,53 @@ VANTREL_API VantrelBool WINAPI Update_DownloadV2(VARIANT url, VARIANT destFolder
    another type: nothing happens. Settings.xml is not written here. */
 VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerParams);
 
+/* Checks. */
+
+/* Checks for an update now, on a worker thread of the library, and returns
+   at once. While the installer launcher started last still runs it shows
+   the box "installer running" instead, and while an installation waits for
+   the next launch the box "update ready" (both modal on the calling thread,
+   as for Update_Check). The check fetches the manifest once and reads all
+   its tags from that document. It ends without a callback when the fetch
+   fails (reported through OnError) or a tag it needs is missing
+   (product_name, current_version, minimum_version, the installer
+   parameters, download_link). When the offered current_version is not newer
+   than the installed one: OnNoUpdatesAvailable. Otherwise
+   OnUpdatesAvailable, and when the host answers zero the library chooses
+   the installer parameters (install_params when the installed version is
+   below minimum_version or HowToInstallGUI is set, else
+   silent_install_params) and asks for the user's choice as
+   Update_ShowUpdateDlg does, then acts on it:
+     CHOICE_UPDATE_NOW: downloads the installer with the progress dialog,
+       writes Settings.xml and installs it as Update_Install does
+       (OnCloseApplication on the check's thread: the host is to exit);
+     CHOICE_INSTALL_NEXT_LAUNCH: downloads it without a dialog; Update_Close
+       saves that, and the next Update_Init hands it to the launcher;
+     CHOICE_REMIND_LATER: stops the schedule and sets a reminder that the
+       next Update_Init resolves (with CHECK_NO, or a frequency outside
+       CHECK_ON_LAUNCH..CHECK_MONTHLY, by checking again at once);
+     CHOICE_SKIP: adds the version to the skipped versions;
+     anything else: nothing is chosen.
+   A download that fails or is cancelled installs and prepares nothing.
+   Choices 0 and 1 stop the schedule for Daily, Weekly and Monthly; every
+   choice stores the next check time for the frequency (skip also arms the
+   timer for it). While a check or a download already runs, the check's
+   thread shows the box "The update is already in progress" (owned by the
+   parent window) and ends. */
+VANTREL_API void WINAPI Update_CheckManual(void);
+
+/* Asks for the user's choice for the offered update, on the calling thread,
+   and returns it. whatIsNewUrl: the what's-new page (VT_BSTR; "" for the
+   manifest's what_is_new_link, without which the result is CHOICE_NONE and
+   nobody is asked). With OnUserChoice registered, the value the callback
+   left in *choice (preset CHOICE_NONE), returned as it stands (the checks
+   act on values outside CHOICE_NONE..CHOICE_SKIP as CHOICE_NONE); the page
+   is then not shown. Without it the library's new-version dialog would ask:
+   it is not part of the library yet, and the result is then
+   CHOICE_REMIND_LATER, as for a dialog that cannot be created. Another
+   VARIANT type: CHOICE_NONE. The VARIANT is cleared in every case. */
+VANTREL_API int WINAPI Update_ShowUpdateDlg(VARIANT whatIsNewUrl);
+
 /* Check schedule. The next check time (UTC) and the check frequency are
    kept in the settings; the schedule turns them into a one-shot timer of
    this process on a worker thread of the library, which starts the
@@ -307,7 +364,14 @@ VANTREL_API void WINAPI Update_GetProxy(int* type, VARIANT* ip, VARIANT* port, V
 VANTREL_API VantrelBool WINAPI Update_SetSendStats(VARIANT send);
 VANTREL_API void WINAPI Update_GetSendStats(VARIANT* send);
 
-/* The check frequency, a VantrelCheckFrequency, as VT_I4 (not VT_INT). */
+/* The check frequency, a VantrelCheckFrequency (VT_INT in; any value is
+   stored). Setting it first stops all work as Update_Close does (and so lets
+   go of the parent window), then stores the frequency and, unless an
+   installation waits for the next launch or a reminder is pending, stores
+   the next check time for it (now, or now plus 1, 7 or 30 days) and arms
+   the timer for Daily, Weekly and Monthly. Update_GetWhenCheckForUpdate
+   gives VT_I4 (not VT_INT): change the type before passing it back. */
+VANTREL_API VantrelBool WINAPI Update_SetWhenCheckForUpdate(VARIANT frequency);
 VANTREL_API void WINAPI Update_GetWhenCheckForUpdate(VARIANT* frequency);
 
 /* The host window that becomes the parent of the library's dialogs. The

@@ -100,4 +100,28 @@ std::vector<std::shared_ptr<WorkerThread>> RunningWorkers()
     return registry.running;
 }
 
+std::shared_ptr<WorkerThread> CurrentWorker()
+{
+    const DWORD self = GetCurrentThreadId();
+    Registry& registry = TheRegistry();
+    ScopedLock hold(registry.lock);
+    for (const std::shared_ptr<WorkerThread>& worker : registry.running) {
+        if (worker->Id() == self)
+            return worker;
+    }
+    return nullptr;
+}
+
+bool CurrentWorkerCancelled()
+{
+    const std::shared_ptr<WorkerThread> worker = CurrentWorker();
+    return worker && worker->Cancelled();
+}
+
+bool CurrentWorkerAbandoned()
+{
+    const std::shared_ptr<WorkerThread> worker = CurrentWorker();
+    return worker && worker->Abandoned();
+}
+
 }  // namespace platform

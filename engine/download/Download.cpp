@@ -1,6 +1,7 @@
 #include "engine/download/Download.h"
 
 #include "platform/WorkerThread.h"
+#include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 
@@ -31,6 +32,8 @@ private:
 
 std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString& destFolder, bool showProgress)
 {
+    if (IsStopping())
+        return nullptr;  // nothing new starts while a stop runs
     GuardUntilHandedOver guard;
     if (!guard.Held())
         return nullptr;  // a download is being prepared or runs
@@ -56,5 +59,10 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
         return nullptr;
     guard.HandOver();  // the thread releases it when it ends
     g_lastDownload.Replace(record);
+    // A stop cancels the download it finds in g_lastDownload: one that began
+    // while the stop ran, and that the stop may have missed, is cancelled
+    // here before it transfers anything.
+    if (IsStopping())
+        record->Cancel();
     return record;
 }

@@ -16,8 +16,8 @@ const DWORD kDownloadStartPause = 250;
 // Update_DownloadV2 after its type checks: takes g_downloadMutex (a download
 // already prepared or running: null, nothing changed), keeps the split link
 // and the folder in the settings, and starts the download thread, which
-// releases the guard when it ends. Null when no thread was started; then
-// nothing is left held or half-started.
+// releases the guard when it ends. Null when no thread was started (also
+// while a stop runs); then nothing is left held or half-started.
 std::shared_ptr<DownloadRecord> StartDownload(const platform::WString& url, const platform::WString& destFolder,
                                               bool showProgress);
 

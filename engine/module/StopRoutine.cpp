@@ -1,12 +1,110 @@
 #include "engine/module/StopRoutine.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/MessageWait.h"
+#include "platform/WorkerThread.h"
+#include "engine/download/DownloadState.h"
+#include "engine/module/LibraryBoxes.h"
 #include "engine/module/ParentWindow.h"
 #include "engine/module/StopState.h"
+#include "engine/net/Manifest.h"
+#include "engine/net/StatsSender.h"
 #include "engine/schedule/Schedule.h"
+#include "engine/schedule/ScheduledCheckStart.h"
+
+using platform::WorkerThread;
+using Workers = std::vector<std::shared_ptr<WorkerThread>>;
+
+namespace {
+
+// Marks every running worker that `seen` does not hold yet as cancelled and
+// adds it there. Workers that start while the stop runs (the few that a
+// start under way let through) are found by the next call.
+void MarkNewWorkersCancelled(Workers& seen)
+{
+    for (std::shared_ptr<WorkerThread>& worker : platform::RunningWorkers()) {
+        if (std::find(seen.begin(), seen.end(), worker) != seen.end())
+            continue;
+        worker->MarkCancelled();
+        seen.push_back(std::move(worker));
+    }
+}
+
+// The fetches are marked aborted before their handles are closed, so none
+// of them reports what the closing does to it.
+void AbortTransfers()
+{
+    AbortFetch(g_manifestHandles);
+    if (const std::shared_ptr<DownloadRecord> download = g_lastDownload.Get())
+        download->Cancel();
+    AbortFetch(g_statsHandles);
+}
+
+// Waits for the workers until all have ended or the deadline has passed,
+// never for the calling thread (a host callback may run the stop on a
+// worker). Workers that appear meanwhile are cancelled and waited for too.
+// Gives back those that still run.
+Workers WaitForWorkers(Workers seen, ULONGLONG deadline)
+{
+    const DWORD self = GetCurrentThreadId();
+    for (;;) {
+        bool allEnded = true;
+        for (const std::shared_ptr<WorkerThread>& worker : seen) {
+            if (worker->Id() == self || worker->Wait(0))
+                continue;
+            const ULONGLONG now = GetTickCount64();
+            const DWORD remaining = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+            if (!platform::WaitLettingSentMessagesThrough(worker->Handle(), remaining))
+                allEnded = false;
+        }
+        const size_t known = seen.size();
+        MarkNewWorkersCancelled(seen);
+        if (seen.size() == known && (allEnded || GetTickCount64() >= deadline))
+            break;
+        if (seen.size() != known)
+            AbortTransfers();  // a newcomer's transfer, if it got one
+    }
+    Workers running;
+    for (const std::shared_ptr<WorkerThread>& worker : seen) {
+        if (!worker->Wait(0))
+            running.push_back(worker);
+    }
+    return running;
+}
+
+}  // namespace
 
 void StopAllWork()
 {
+    // First of all: from here on nothing new starts, and every worker that
+    // runs now is to end.
     StopScope stopping;
+    Workers targets;
+    MarkNewWorkersCancelled(targets);
+
+    // The silent-update dialog's step comes here, with that dialog: an open
+    // one is answered with "install on next launch" through its own window,
+    // so that the update it offers is installed at the next launch.
+
     StopSchedule();
+    AbortTransfers();
+
+    // The update dialogs' step comes here, with the dialogs: each open one
+    // is sent its close request through its own window (SendMessageTimeoutW).
+
+    EndLibraryBoxes();
+
+    const Workers stillRunning = WaitForWorkers(std::move(targets), GetTickCount64() + kStopWaitMs);
+    for (const std::shared_ptr<WorkerThread>& worker : stillRunning)
+        worker->MarkAbandoned();
+
+    // The records of threads that have been waited for.
+    g_pSendStatsThread.Take();
+    g_hScheduledCheckThread.Take();
+
+    StopSchedule();  // whatever a worker armed while it ended
     DetachParentWindow();
 }

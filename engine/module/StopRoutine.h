@@ -1,10 +1,25 @@
-// The stop routine: ends whatever the library does in the background, so
-// that the host can close the library or the check frequency can change
-// without a worker of the library still running.
+// The stop routine: cancels whatever the library does in the background, so
+// that the host can close the library or change the check frequency with no
+// worker of the library still acting. Run by Update_Close before it saves,
+// and by every accepted frequency change before the schedule is armed anew.
 #pragma once
 
-// Runs on a host thread (Update_Close, Update_SetWhenCheckForUpdate, and a
-// frequency changed in the settings dialog). While it runs nothing new is
-// started; when it returns the schedule is stopped and the host window is
-// detached. Settings are not written here.
+#include <windows.h>
+
+// How long the routine waits for the workers to end, all of them together.
+const DWORD kStopWaitMs = 2000;
+
+// StopAllWork, on a host thread (or on a worker, from inside a host
+// callback: then it does not wait for that thread). Always returns, within
+// about kStopWaitMs plus the time the schedule's own stop takes:
+// - while it runs nothing new starts (no fetch, download, box, dialog or
+//   timer), and every worker running now is marked cancelled;
+// - the schedule is stopped; the manifest, download and statistics fetches
+//   are aborted (marked, then their handles closed once); the library's
+//   message boxes are ended;
+// - the workers are waited for, letting sent messages through; one still
+//   running at the end is marked abandoned: it keeps the module loaded
+//   until it ends and does nothing visible on the way;
+// - the schedule is stopped again, and the host window let go of.
+// Writes no settings.
 void StopAllWork();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/module/Callbacks.h"
+#include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
 
 using platform::WString;
@@ -131,7 +132,9 @@ HttpFetch::~HttpFetch()
 
 bool HttpFetch::Aborted() const
 {
-    return InterlockedCompareExchange(&m_record.aborted, 0, 0) != 0 ||
+    // While a stop runs no fetch goes on: one that starts after the stop has
+    // aborted its record would otherwise clear the mark and run.
+    return IsStopping() || InterlockedCompareExchange(&m_record.aborted, 0, 0) != 0 ||
            (m_cancelled && InterlockedCompareExchange(m_cancelled, 0, 0) != 0);
 }
 

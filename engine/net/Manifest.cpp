@@ -7,6 +7,7 @@
 #include "platform/XmlDocument.h"
 #include "engine/module/Callbacks.h"
 #include "engine/settings/LibSettings.h"
+#include "engine/net/ManifestSnapshot.h"
 #include "engine/net/UrlSplit.h"
 
 using platform::WString;
@@ -32,41 +33,6 @@ bool FetchManifestWith(std::string& body, Opened&& opened)
     BodyRules rules;
     rules.limit = kMaxManifestBytes;
     return fetch.ReadBody(rules, body);
-}
-
-// The document text of a manifest body: from its first "<" (a byte-order
-// mark or other text before it is skipped) up to its first zero byte.
-WString ManifestText(const std::string& body)
-{
-    const size_t end = std::min(body.find('\0'), body.size());
-    const size_t start = body.find('<');
-    if (start == std::string::npos || start >= end)
-        return WString();
-    return platform::Utf8ToWide(body.data() + start, end - start);
-}
-
-// The first child element of `parent` named exactly `name`, in document
-// order: S_OK and the node, S_FALSE when there is none. The manifest is
-// searched by walking it rather than with a selection pattern, because
-// MSXML's pattern parser crashes the process on some plain names ("and",
-// "or").
-HRESULT FirstChildElement(IXMLDOMNode* parent, const WString& name, platform::ComPtr<IXMLDOMNode>& out)
-{
-    platform::ComPtr<IXMLDOMNode> child;
-    HRESULT hr = parent->get_firstChild(child.Out());
-    while (hr == S_OK && child) {
-        DOMNodeType type = NODE_INVALID;
-        platform::Bstr childName;
-        if (child->get_nodeType(&type) == S_OK && type == NODE_ELEMENT &&
-            child->get_nodeName(childName.Out()) == S_OK && childName.Text() == name) {
-            out = std::move(child);
-            return S_OK;
-        }
-        platform::ComPtr<IXMLDOMNode> next;
-        hr = child->get_nextSibling(next.Out());
-        child = std::move(next);
-    }
-    return FAILED(hr) ? hr : S_FALSE;
 }
 
 }  // namespace
@@ -107,35 +73,8 @@ bool GetManifestTag(const WString& tagName, VARIANT* value)
     platform::ScopedComInit com;
     if (!com.Usable())
         return false;
-    std::string body;
-    if (!FetchManifest(body))
-        return false;
-
-    platform::XmlDocument document;
-    if (FAILED(document.Create()))
-        return false;
-    if (document.LoadXml(ManifestText(body)) != S_OK) {
-        CallOnError(ERROR_BAD_CONFIGURATION);
-        return false;
-    }
-    platform::ComPtr<IXMLDOMNode> root, sectionNode, node;
-    if (FirstChildElement(document.Root(), L"Vantrel", root) != S_OK)
-        return false;
-    HRESULT found = S_FALSE;
-    if (!lang.empty() && FirstChildElement(root.Get(), section, sectionNode) == S_OK)
-        found = FirstChildElement(sectionNode.Get(), tagName, node);
-    if (found != S_OK)
-        found = FirstChildElement(root.Get(), tagName, node);
-    if (found != S_OK)
-        return false;
-    VARIANT typed;
-    VariantInit(&typed);
-    if (node->get_nodeTypedValue(&typed) != S_OK) {
-        VariantClear(&typed);
-        return false;
-    }
-    *value = typed;
-    return true;
+    ManifestSnapshot manifest;
+    return manifest.Fetch() && manifest.Tag(tagName, value);
 }
 
 bool GetWhatsNewHtml(VARIANT* html)

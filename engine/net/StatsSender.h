@@ -44,14 +44,26 @@ platform::WString BuildStatsQuery(const std::vector<platform::WString>& tags,
                                   const std::vector<platform::WString>& values, const platform::WString& userId,
                                   bool linkHasQuery);
 
+// Where a send takes the statistics link from. A check hands over the
+// statistic_link of its own manifest fetch (present or not), so that a check
+// asks the server for its manifest once; Stats_Send leaves it to the thread,
+// which reads the manifest itself.
+struct StatisticLink {
+    bool given = false;    // false: the thread reads statistic_link itself
+    bool present = false;  // given: whether the check's manifest has one
+    platform::WString text;
+};
+
 // One send, on the calling thread (the statistics thread's body). Ends at
 // once when another send holds g_sendStatsMutex. Only a 2xx answer removes
 // records, and only those that were sent; any other status (redirects are
 // not followed) keeps them all and is reported through OnError, as are the
-// fetch's failures; an aborted request reports nothing. Always 0.
-DWORD SendStatsThreadProc(const SendStatsThreadParams* params);
+// fetch's failures; an aborted request reports nothing. A given link that
+// is not present sends nothing. Always 0.
+DWORD SendStatsThreadProc(const SendStatsThreadParams* params, const StatisticLink& link = StatisticLink());
 
 // Starts the statistics thread (Stats_Send, and the check threads when
 // isSendStats is on) and keeps it in g_pSendStatsThread. Null, and
-// g_pSendStatsThread empty, when the thread cannot be created. Never waits.
-std::shared_ptr<platform::WorkerThread> StartSendStatsThread();
+// g_pSendStatsThread empty, when the thread cannot be created; null, with
+// g_pSendStatsThread as it was, while a stop runs. Never waits.
+std::shared_ptr<platform::WorkerThread> StartSendStatsThread(const StatisticLink& link = StatisticLink());
