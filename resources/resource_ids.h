@@ -90,7 +90,33 @@
 #define IDB_SIDE_PANEL_100               16050  // side picture for 100 %, 126 x 350
 #define IDB_SIDE_PANEL_200               16051  // the same for 200 %, 252 x 700
 
-// The settings dialog's template (resources/settings_dialog.rc) and its
+// Dialog templates (resources/dialogs.rc) and the ids of their controls.
+// Control ids belong to their dialog and may equal string ids.
+#define IDD_DOWNLOAD_PROGRESS            16014
+#define IDC_PROGRESS                     16011  // its progress bar
+#define IDC_PROGRESS_TEXT                16055  // its text
+
+// The silent-update dialog (resources/dialogs/silent_update.rc); its button
+// ids are its results.
+#define IDD_SILENT_UPDATE                16043
+#define IDC_SILENT_HEADLINE              16052
+#define IDC_SILENT_AUTO_DOWNLOAD         16043
+#define IDC_RELAUNCH_AND_INSTALL         6
+#define IDC_INSTALL_ON_NEXT_LAUNCH       7
+#define IDC_SKIP_THIS_UPDATE             5
+#define IDC_SILENT_BODY                  16054
+
+// The new-version dialog (resources/dialogs/new_version.rc): the template
+// holds no controls; the dialog makes these itself.
+#define IDD_NEW_VERSION                  16049
+#define IDC_BROWSER                      8
+#define IDC_NEWVER_AUTO_DOWNLOAD         10
+#define IDC_UPDATE_NOW                   11
+#define IDC_ON_NEXT_LAUNCH               12
+#define IDC_REMIND_LATER                 13
+#define IDC_SKIP                         14
+
+// The settings dialog's template (resources/dialogs/settings.rc) and its
 // controls. Control ids belong to their dialog and may equal string ids.
 #define IDD_LIB_SETTINGS                 16000
 #define IDC_PROXY_IP                     16017

@@ -1,6 +1,8 @@
 #include "engine/download/Download.h"
 
 #include "platform/WorkerThread.h"
+#include "dialogs/DownloadProgressDialog.h"
+#include "engine/download/DownloadProgress.h"
 #include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
@@ -28,6 +30,31 @@ private:
     bool m_held;
 };
 
+// Closes the progress window started for a download whose thread never
+// started (the thread could not be made, or something threw), so that it
+// does not stay up with nobody to close it.
+class ProgressUntilHandedOver {
+public:
+    explicit ProgressUntilHandedOver(DownloadRecord& record) : m_record(record) {}
+    ~ProgressUntilHandedOver()
+    {
+        if (!m_thread)
+            return;
+        m_record.Finish(false);
+        DownloadProgressWindow(m_record, m_thread).Close();
+    }
+    ProgressUntilHandedOver(const ProgressUntilHandedOver&) = delete;
+    ProgressUntilHandedOver& operator=(const ProgressUntilHandedOver&) = delete;
+
+    void Set(std::shared_ptr<platform::WorkerThread> thread) { m_thread = std::move(thread); }
+    const std::shared_ptr<platform::WorkerThread>& Thread() const { return m_thread; }
+    void HandOver() { m_thread.reset(); }
+
+private:
+    DownloadRecord& m_record;
+    std::shared_ptr<platform::WorkerThread> m_thread;
+};
+
 }  // namespace
 
 std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString& destFolder, bool showProgress)
@@ -49,14 +76,28 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
         f.installFilePath = destFolder;
     });
     g_downloadParams.pSettings = &g_settings;
+    g_downloadParams.pProgressDlg = &g_downloadProgressDlg;
     g_downloadParams.showProgress = showProgress;
     auto record = std::make_shared<DownloadRecord>(g_downloadParams, destFolder, host, path, scheme);
     g_downloadIncomplete.store(1);
 
+    ProgressUntilHandedOver progress(*record);
+    if (showProgress) {
+        g_downloadProgressDlg.SetSettings(&g_settings);
+        progress.Set(platform::WorkerThread::Start([record] { return DownloadProgressThreadProc(*record); }));
+        if (!progress.Thread()) {
+            // The download goes on and reports that no window came.
+            const DWORD error = GetLastError();
+            record->Progress().SetNever(error ? error : ERROR_NOT_ENOUGH_MEMORY);
+        }
+    }
+
     Sleep(kDownloadStartPause);
-    auto thread = platform::WorkerThread::Start([record] { return DownloadThreadProc(*record); });
+    auto thread = platform::WorkerThread::Start(
+        [record, progressThread = progress.Thread()] { return DownloadThreadProc(*record, progressThread); });
     if (!thread)
         return nullptr;
+    progress.HandOver();  // the download thread closes the window at its end
     guard.HandOver();  // the thread releases it when it ends
     g_lastDownload.Replace(record);
     // A stop cancels the download it finds in g_lastDownload: one that began

@@ -1,24 +1,27 @@
 // One download as the threads that run it and those that wait for it or
 // stop it share it: its parameters, its cancelled mark, its outcome, the
-// file it writes, and the moment its threads end.
+// file it writes, its progress window, and the moment its threads end.
 #pragma once
 
 #include <memory>
 #include <utility>
 #include <windows.h>
 
+#include "dialogs/ProgressHandOver.h"
 #include "platform/Handle.h"
 #include "platform/Sync.h"
 #include "platform/WideString.h"
 
 class CLibSettings;
+class CDownloadProgressDialog;
 
 // The parameter record of the download and progress threads; one global,
 // g_downloadParams, filled by every accepted Update_DownloadV2. The threads
 // work on their record's copy, since the next download rewrites the global.
 struct DownloadThreadParams {
-    CLibSettings* pSettings;  // always g_settings
-    bool showProgress;        // the progress dialog is shown
+    CLibSettings* pSettings;                // always g_settings
+    CDownloadProgressDialog* pProgressDlg;  // always g_downloadProgressDlg
+    bool showProgress;                      // the progress dialog is shown
 };
 
 // Made by Update_DownloadV2 for each download and shared by its threads and
@@ -55,11 +58,15 @@ public:
     // file there.
     platform::WString FilePath() const;
 
-    // Signalled once the download thread has done all its work (the guard
-    // released, the host told); stays signalled. For MsgWaitForMultipleObjects.
+    // Signalled once the download thread has done all its work (the host
+    // told, its progress window gone, the guard released); stays signalled.
+    // For MsgWaitForMultipleObjects.
     HANDLE EndedEvent() const { return m_ended.Get(); }
     // True when the download thread ended within `milliseconds`.
     bool WaitForEnd(DWORD milliseconds) const;
+
+    // How the download finds its progress window (with showProgress).
+    ProgressHandOver& Progress() { return m_progress; }
 
     // For the download thread only.
     LONG& CancelMark() { return m_cancelled; }
@@ -81,6 +88,7 @@ private:
     Outcome m_outcome = Outcome::Running;
     platform::WString m_filePath;
     platform::UniqueHandle m_ended;
+    ProgressHandOver m_progress;
 };
 
 // The record of the download started last. Constant-initialised, so it can

@@ -3,6 +3,7 @@
 
 #include "platform/Handle.h"
 #include "engine/download/DownloadFileName.h"
+#include "engine/download/DownloadProgress.h"
 #include "engine/module/Callbacks.h"
 #include "engine/settings/LibSettings.h"
 
@@ -14,14 +15,16 @@ namespace {
 const ULONGLONG kMaxDownloadBytes = 0xFFFFFFFFull;
 
 // What the thread does on every way out, an exception included: the outcome
-// fixed (failed unless it was fixed before), the busy guard released for the
-// next download, and the record's waiters woken.
+// fixed (failed unless it was fixed before), the progress window closed and
+// its thread gone, the busy guard released for the next download, and the
+// record's waiters woken.
 class ThreadEnd {
 public:
-    explicit ThreadEnd(DownloadRecord& record) : m_record(record) {}
+    ThreadEnd(DownloadRecord& record, DownloadProgressWindow& window) : m_record(record), m_window(window) {}
     ~ThreadEnd()
     {
         m_record.Finish(false);
+        m_window.Close();
         g_downloadMutex.Release();
         m_record.SignalEnded();
     }
@@ -30,6 +33,7 @@ public:
 
 private:
     DownloadRecord& m_record;
+    DownloadProgressWindow& m_window;
 };
 
 // The folder the file goes into, with its trailing backslash: the caller's,
@@ -68,8 +72,8 @@ bool WriteAll(HANDLE file, const char* data, DWORD size, DWORD& code)
 
 // The GET and the body into a new file. True when exactly the announced
 // number of bytes was written; otherwise the fetch holds the code to report.
-bool Transfer(DownloadRecord& record, HttpFetch& fetch, const WString& folder, const WString& name,
-              platform::UniqueHandle& file)
+bool Transfer(DownloadRecord& record, HttpFetch& fetch, DownloadProgressWindow& window, const WString& folder,
+              const WString& name, platform::UniqueHandle& file)
 {
     if (!fetch.Open(record.host, record.path, record.scheme))
         return false;
@@ -78,8 +82,11 @@ bool Transfer(DownloadRecord& record, HttpFetch& fetch, const WString& folder, c
     rules.limit = kMaxDownloadBytes;
     rules.pieceSize = kDownloadPieceSize;
     // The file is claimed only now that the server has answered with a
-    // length: a refused request leaves no file behind.
-    rules.onLength = [&](ULONGLONG, DWORD& code) {
+    // length and the progress window (when one is shown) is up: a refused
+    // request, or a window that never came, leaves no file behind.
+    rules.onLength = [&](ULONGLONG length, DWORD& code) {
+        if (!window.Start(length, code))
+            return false;
         WString filePath;
         code = ClaimUniqueFile(folder, name, filePath, file);
         if (code != ERROR_SUCCESS)
@@ -88,16 +95,22 @@ bool Transfer(DownloadRecord& record, HttpFetch& fetch, const WString& folder, c
         g_settings.Set(&SettingsFields::installFilePath, filePath);
         return true;
     };
+    ULONGLONG received = 0;
     return fetch.ReadBody(rules, [&](const char* data, DWORD size, DWORD& code) {
-        return WriteAll(file.Get(), data, size, code);
+        if (!WriteAll(file.Get(), data, size, code))
+            return false;
+        received += size;
+        window.Show(received);
+        return true;
     });
 }
 
 }  // namespace
 
-DWORD DownloadThreadProc(DownloadRecord& record)
+DWORD DownloadThreadProc(DownloadRecord& record, std::shared_ptr<platform::WorkerThread> progressThread)
 {
-    ThreadEnd end(record);
+    DownloadProgressWindow window(record, std::move(progressThread));
+    ThreadEnd end(record, window);
 
     // Each failure keeps the code taken where it happened; it is reported
     // only at the end, and not at all when the download was cancelled.
@@ -113,19 +126,24 @@ DWORD DownloadThreadProc(DownloadRecord& record)
         {
             HttpFetch fetch(g_downloadHandles, record.CancelMark());
             fetch.DeferReport();
-            written = Transfer(record, fetch, folder, name, file);
+            written = Transfer(record, fetch, window, folder, name, file);
             failure = fetch.PendingReport();
         }  // the handles are closed here
         record.EndTransfer();
         file.Reset();  // closed before the host may open it
     }
 
+    // The host hears of a completed download while its window still shows
+    // it, and of a failure once the window has gone.
     const DownloadRecord::Outcome outcome = record.Finish(written);
     if (outcome == DownloadRecord::Outcome::Completed) {
         g_downloadIncomplete.store(0);
         CallOnDownloadComplete(record.FilePath(), !record.params.showProgress);
-    } else if (outcome == DownloadRecord::Outcome::Failed && failure != ERROR_SUCCESS) {
-        CallOnError(failure);
+        window.Close();
+    } else {
+        window.Close();
+        if (outcome == DownloadRecord::Outcome::Failed && failure != ERROR_SUCCESS)
+            CallOnError(failure);
     }
     return 0;
 }

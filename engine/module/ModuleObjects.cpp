@@ -7,7 +7,10 @@
 
 #include "platform/Sync.h"
 #include "platform/WorkerSlot.h"
+#include "dialogs/DownloadProgressDialog.h"
 #include "dialogs/LibSettingsDlg.h"
+#include "dialogs/NewVersionDialog.h"
+#include "dialogs/SilentUpdateDialog.h"
 #include "engine/check/CheckState.h"
 #include "engine/download/DownloadState.h"
 #include "engine/install/Installation.h"
@@ -23,6 +26,7 @@
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/SkippedVersions.h"
 #include "engine/stores/Statistics.h"
+#include "gui/controls/CheckBoxFont.h"
 
 platform::CriticalSection g_manifestFetchLock;
 platform::CriticalSection g_htmlFetchLock;
@@ -36,11 +40,11 @@ CLibStatistics g_statistics;            // creates Statistics.xml when it is mis
 CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
 CLibSettingsDlg g_settingsDlg;  // no window until Update_ShowConfigDlg
 UpdateTimerBlock g_updateTimer;  // idle: no timer, no thread
-// The progress dialog comes here.
+CDownloadProgressDialog g_downloadProgressDlg;  // no window, and no font until it is first shown
 ProxyPath g_proxyPath;
 CLibApp theApp;
 platform::Window g_parentWnd;  // no window attached
-// The check boxes' shared font comes here.
+platform::Font g_checkBoxFont;  // no font at load: created at the first check box
 
 // Plain records: constant-initialised, zero at load (the download flag: 1
 // until a download has completed).
@@ -58,3 +62,5 @@ DownloadSlot g_lastDownload;
 platform::WorkerSlot g_pManualCheckThread;
 platform::WorkerSlot g_pSendStatsThread;
 platform::WorkerSlot g_hScheduledCheckThread;
+RunningDialog<CLibSilentUpdateDlg> g_pSilentUpdateDlg;
+RunningDialog<CNewVersionElasticDialog> g_pNewVersionDlg;

@@ -6,6 +6,7 @@
 
 #include "platform/MessageWait.h"
 #include "platform/WorkerThread.h"
+#include "dialogs/UpdateDialogStop.h"
 #include "engine/download/DownloadState.h"
 #include "engine/module/LibraryBoxes.h"
 #include "engine/module/ParentWindow.h"
@@ -85,15 +86,20 @@ void StopAllWork()
     Workers targets;
     MarkNewWorkersCancelled(targets);
 
-    // The silent-update dialog's step comes here, with that dialog: an open
-    // one is answered with "install on next launch" through its own window,
-    // so that the update it offers is installed at the next launch.
+    // An open silent-update dialog is answered with "install on next
+    // launch" through its own window, so that the update it offers is
+    // installed at the next launch; the pause lets it take the command.
+    PostInstallOnNextLaunchToSilentDialog();
+    Sleep(50);
 
     StopSchedule();
     AbortTransfers();
 
-    // The update dialogs' step comes here, with the dialogs: each open one
-    // is sent its close request through its own window (SendMessageTimeoutW).
+    // Each open update dialog is sent its close request through its own
+    // window, with a bounded wait: the silent one ends with the command
+    // posted above (or -1 without it), the new-version one with its choice.
+    SendCloseRequestToSilentDialog();
+    SendCloseRequestToNewVersionDialog();
 
     EndLibraryBoxes();
 

@@ -3,8 +3,8 @@
 // They hold the control's handle only; the control belongs to its dialog.
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "platform/window/Window.h"
 

@@ -36,6 +36,13 @@ void RegisterCommonControls()
     InitCommonControlsEx(&controls);
 }
 
+// The thread's last error, or `fallback` when the system left none.
+DWORD ErrorOr(DWORD fallback)
+{
+    const DWORD error = GetLastError();
+    return error ? error : fallback;
+}
+
 bool IsDialogClass(HWND window)
 {
     wchar_t name[16] = {};
@@ -118,9 +125,12 @@ INT_PTR Dialog::RunModal(HWND owner)
         ~ShowingEnds() { showing = false; }
     } showingEnds{m_showing};
 
+    m_creationError = 0;
     const DLGTEMPLATE* dialogTemplate = FindTemplate(m_templateId);
-    if (!dialogTemplate)
+    if (!dialogTemplate) {
+        m_creationError = ErrorOr(ERROR_RESOURCE_NAME_NOT_FOUND);
         return -1;
+    }
     RegisterCommonControls();
     m_ended = false;
     m_result = -1;
@@ -132,12 +142,17 @@ INT_PTR Dialog::RunModal(HWND owner)
         EnableWindow(owner, FALSE);
 
     HWND created = nullptr;
+    DWORD error = 0;
     {
         DialogCreation creation(this);
-        if (creation.Hooked())
+        if (creation.Hooked()) {
+            SetLastError(0);
             created = CreateDialogIndirectParamW(ThisModule(), dialogTemplate, owner, &DialogProcedure, 0);
+        }
+        error = GetLastError();
     }
     if (!created || created != m_hwnd) {
+        m_creationError = error ? error : ERROR_CAN_NOT_COMPLETE;
         if (m_hwnd && IsWindow(m_hwnd))
             DestroyWindow(m_hwnd);
         Unsubclass();
@@ -165,6 +180,8 @@ INT_PTR Dialog::RunModal(HWND owner)
             }
             if (got == -1)
                 break;
+            if (m_hwnd && PreTranslateMessage(message))
+                continue;
             if (!m_hwnd || !IsDialogMessageW(m_hwnd, &message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
@@ -239,6 +256,18 @@ void Dialog::OnClose()
 }
 
 void Dialog::Exchange(DataExchange&) {}
+
+bool Dialog::PreTranslateMessage(MSG&)
+{
+    return false;
+}
+
+LRESULT Dialog::DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_hwnd || !m_systemProcedure)
+        return DefDlgProcW(m_hwnd, message, wParam, lParam);
+    return CallWindowProcW(m_systemProcedure, m_hwnd, message, wParam, lParam);
+}
 
 void Dialog::ControlsToMembers()
 {
@@ -340,7 +369,14 @@ bool Dialog::HandleStandard(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
 {
     switch (message) {
     case WM_INITDIALOG:
-        result = OnInitDialog();
+        // TRUE: the first tab stop gets the focus, moved as the dialog manager
+        // moves it, so that a push button that gets it becomes the default
+        // button and Enter presses the button that has the focus.
+        if (OnInitDialog() && m_hwnd) {
+            if (HWND first = GetNextDlgTabItem(m_hwnd, nullptr, FALSE))
+                SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+        }
+        result = FALSE;
         return true;
     case WM_COMMAND:
         result = 0;

@@ -70,6 +70,10 @@ public:
     // reason (WM_QUIT, which is posted again for the caller's loop, or the
     // window destroyed by someone else).
     INT_PTR RunModal(HWND owner = nullptr);
+    // Why the last RunModal gave -1 without showing a window: the system's
+    // error code, never 0; 0 when it created its window. A RunModal refused
+    // because the object was already showing leaves it as it was.
+    DWORD CreationError() const { return m_creationError; }
 
     // Ends the dialog with `result` once the current message is handled.
     // Call it on the dialog's thread (from its handlers); other threads send
@@ -85,8 +89,9 @@ protected:
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     // WM_INITDIALOG: binds the controls and moves the members' values into
-    // them (MembersToControls). The result is WM_INITDIALOG's: TRUE lets the
-    // system give the focus to the first tab stop.
+    // them (MembersToControls). TRUE gives the focus to the first tab stop
+    // (a push button that gets it becomes the default button, so Enter
+    // presses it); FALSE leaves the focus where the override put it.
     virtual BOOL OnInitDialog();
     // WM_COMMAND: IDOK calls OnOK and IDCANCEL (also Esc) calls OnCancel.
     // An override handles its own commands and passes the others on here.
@@ -104,6 +109,14 @@ protected:
 
     void ControlsToMembers();
     void MembersToControls();
+
+    // A message the modal loop took from the queue, before the dialog
+    // manager sees it: true when the dialog handled it (a key for a control
+    // that takes its own keys), so that it is neither translated nor
+    // dispatched. The base takes nothing.
+    virtual bool PreTranslateMessage(MSG& message);
+    // The system's own handling of a message, for a handler that adds to it.
+    LRESULT DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     friend class DataExchange;
@@ -123,6 +136,7 @@ private:
     WNDPROC m_systemProcedure = nullptr;
     bool m_ended = false;
     INT_PTR m_result = -1;
+    DWORD m_creationError = 0;
     std::vector<Window*> m_bound;
 };
 

@@ -54,6 +54,8 @@ protected:
     }
 
     // A file at /d/download/NAME (sub-folders allowed, written with "/").
+    // The folder is shared by every download test program that runs at the
+    // same time: each serves under names of its own.
     static std::wstring Serve(const std::wstring& name, const std::string& bytes)
     {
         std::wstring relative = name;

@@ -54,6 +54,14 @@ TEST(MessageFont, IsTheSystemsMessageFont)
     EXPECT_EQ(1, g_isVistaOrLater.load());
     EXPECT_EQ(504u, g_askedSize);
     EXPECT_TRUE(g_askedZeroed);
+    // Before NT 6.0 the structure is asked for without its last field.
+    g_isVistaOrLater = 0;
+    g_askedSize = 0;
+    CreateMessageFont(recorded, RecordMetricsQuery);
+    g_isVistaOrLater = 1;
+    EXPECT_EQ(500u, g_askedSize);
+    EXPECT_TRUE(g_askedZeroed);
+    EXPECT_TRUE(recorded);
 }
 
 TEST(MessageFont, FallsBackToTheDefaultGuiFontWhenTheQueryFails)

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Pictures of the update dialogs as users see them, made under the test
+# harness's Xvfb at 96 and 144 DPI by the dialogs' layout test, and put into
+# docs/screenshots/ for the README. Run it again after changing a dialog.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+BUILD_DIR=$build "$root/scripts/build.sh"
+(cd "$build" && ctest -R '^update_dialogs_layout_test$' --output-on-failure)
+mkdir -p "$root/docs/screenshots"
+for dialog in new-version-dialog silent-update-dialog; do
+    for dpi in 96 144; do
+        python3 "$root/scripts/bmp_to_png.py" "$build/tests/dialogs/$dialog-${dpi}dpi.bmp" \
+            "$root/docs/screenshots/$dialog-${dpi}dpi.png"
+    done
+done
+ls -l "$root/docs/screenshots"
