@@ -415,6 +415,20 @@ VANTREL_API VantrelBool WINAPI Update_SetProductName(VARIANT name);
    empty. Either may be NULL. */
 VANTREL_API void WINAPI Update_GetTimer(VARIANT* when, VARIANT* next);
 
+/* The library's settings dialog, in the settings language, modal on the
+   calling thread: check frequency, automatic download, installation wizard
+   and proxy. Its owner is the window given with Update_SetParentWnd, or,
+   when none is attached, the calling thread's active window; the owner is
+   disabled while the dialog runs. Save (or Enter) stores what is shown into
+   the settings in memory; Cancel, Esc and the close box store nothing; a
+   text Settings.xml could not carry is not stored. When a new check
+   frequency was saved, running work is stopped as by Update_Close (the host
+   window is let go of) and the schedule is armed for that frequency.
+   Returns at once, showing nothing, while the dialog is already open. The
+   call returns when the dialog has ended; Settings.xml is written by
+   Update_Close. */
+VANTREL_API void WINAPI Update_ShowConfigDlg(void);
+
 #ifdef __cplusplus
 }
 #endif
