@@ -48,7 +48,7 @@ public:
     void ReleaseIf(DWORD threadId)
     {
         std::shared_ptr<WorkerThread> released;  // released after the lock
-        Exclusive hold(m_lock);
+        ExclusiveLock hold(m_lock);
         if (m_worker && m_worker->Id() == threadId)
             m_worker.swap(released);
     }
