@@ -13,6 +13,7 @@
 
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WindowImage.h"
 #include "dialogs/LibSettingsDlg.h"
 #include "engine/module/ParentWindow.h"
 #include "engine/schedule/Clock.h"
@@ -344,6 +345,9 @@ TEST_F(SettingsDialogTest, ProxyTypeDecidesWhatTheEditsShow)
     EXPECT_EQ(kPassword, showing.Text(IDC_PROXY_PASSWORD));
     for (int id : edits)
         EXPECT_TRUE(showing.Enabled(id)) << id;
+    // A picture of it for people to look at (scripts/screenshots.sh).
+    RedrawWindow(showing.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testenv::SaveWindowImage(showing.Dialog(), L"settings-dialog-96dpi.bmp");
 
     // What the user typed goes when the type changes: HTTPS brings back the
     // stored address.

@@ -95,7 +95,10 @@ protected:
         });
         g_skippedVersions.Clear();
         installerBytes = PatternBytes(3000, 7);
-        installerUrl = HttpUrl(Serve(L"check-setup.exe", installerBytes));
+        // Names of this program's own: the server's log is shared by every
+        // test program that runs at the same time.
+        installerName = L"check-setup-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+        installerUrl = HttpUrl(Serve(installerName, installerBytes));
         manifestName = L"check-manifest-" + std::to_wstring(GetCurrentProcessId()) + L".xml";
         Publish(Release());
         UseManifest(HttpUrl(L"/d/" + manifestName));
@@ -168,7 +171,15 @@ protected:
     {
         return log.Matching(testenv::ToUtf8(manifestName)).size();
     }
-    size_t InstallerRequests(const testenv::RequestLog& log) const { return log.Matching("check-setup").size(); }
+    size_t InstallerRequests(const testenv::RequestLog& log) const
+    {
+        return log.Matching(testenv::ToUtf8(installerName)).size();
+    }
+    // The requests of this program's release since `log` was made.
+    size_t ReleaseRequests(const testenv::RequestLog& log) const
+    {
+        return ManifestRequests(log) + InstallerRequests(log);
+    }
 
     // The timer armed before the check, far ahead: whether it is still
     // armed afterwards tells whether the check stopped the schedule.
@@ -204,6 +215,7 @@ protected:
     std::function<void()> duringUserChoice;
 
     std::string installerBytes;
+    std::wstring installerName;
     std::wstring installerUrl;
     std::wstring manifestName;
 

@@ -289,7 +289,7 @@ TEST_F(ManualCheckTest, RefusesWithItsBoxesAndAnotherCheckSaysItIsInProgress)
         EXPECT_EQ(L"Refusing Product", boxes[0].caption);
         EXPECT_EQ(nullptr, g_pManualCheckThread.Get());
         Sleep(200);
-        EXPECT_TRUE(log.Since().empty()) << "a request reached the server";
+        EXPECT_EQ(0u, ReleaseRequests(log)) << "a request reached the server";
         g_settings.Set(&SettingsFields::isRunInstall, false);
     }
     {
@@ -303,7 +303,7 @@ TEST_F(ManualCheckTest, RefusesWithItsBoxesAndAnotherCheckSaysItIsInProgress)
         ASSERT_EQ(1u, boxes.size());
         EXPECT_EQ(Text(IDS_MSG_INSTALLER_RUNNING), boxes[0].text);
         EXPECT_EQ(nullptr, g_pManualCheckThread.Get());
-        EXPECT_TRUE(log.Since().empty());
+        EXPECT_EQ(0u, ReleaseRequests(log));
     }
     {
         SCOPED_TRACE("two checks in a row");
