@@ -4,21 +4,13 @@
 
 #include "platform/Handle.h"
 #include "platform/InstallerTrust.h"
+#include "platform/LastError.h"
 #include "engine/check/Versions.h"
 #include "engine/install/Installation.h"
 
+using platform::LastErrorOr;
 using platform::UniqueHandle;
 using platform::WString;
-
-namespace {
-
-DWORD LastErrorOr(DWORD fallback)
-{
-    const DWORD error = GetLastError();
-    return error ? error : fallback;
-}
-
-}  // namespace
 
 bool CLibProxy::GetHostProductVersion(WString& out)
 {

@@ -19,10 +19,14 @@ struct BoxRegistry {
     std::vector<ShownBox> boxes;
 };
 
+// Built when the module loads, not on first use: a function's static would
+// take the runtime's guard lock, whose semaphore the static runtime never
+// closes, and so leave a handle behind at every unload.
+BoxRegistry g_boxRegistry;
+
 BoxRegistry& Registry()
 {
-    static BoxRegistry registry;
-    return registry;
+    return g_boxRegistry;
 }
 
 void EndBox(HWND window)

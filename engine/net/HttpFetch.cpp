@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/Sync.h"
 #include "engine/module/Callbacks.h"
 #include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
@@ -12,18 +13,6 @@ using platform::WString;
 namespace {
 
 std::atomic<DWORD> g_fetchTimeout{30000};
-
-// Exclusive hold of a record's lock for the scope.
-class RecordLock {
-public:
-    explicit RecordLock(InternetHandles& record) : m_lock(record.lock) { AcquireSRWLockExclusive(&m_lock); }
-    ~RecordLock() { ReleaseSRWLockExclusive(&m_lock); }
-    RecordLock(const RecordLock&) = delete;
-    RecordLock& operator=(const RecordLock&) = delete;
-
-private:
-    SRWLOCK& m_lock;
-};
 
 void Store(HINTERNET& slot, HINTERNET handle)
 {
@@ -40,7 +29,7 @@ void CloseSlot(HINTERNET& slot)
 // record, and its value could then be handed out again before it is closed.
 void CloseAll(InternetHandles& record)
 {
-    RecordLock hold(record);
+    platform::ExclusiveLock hold(record.lock);
     CloseSlot(record.hRequest);
     CloseSlot(record.hConnect);
     CloseSlot(record.hInternet);
@@ -140,7 +129,7 @@ bool HttpFetch::Aborted() const
 
 bool HttpFetch::Locked(const std::function<bool()>& step)
 {
-    RecordLock hold(m_record);
+    platform::ExclusiveLock hold(m_record.lock);
     if (Aborted()) {
         SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
         return false;
@@ -150,10 +139,8 @@ bool HttpFetch::Locked(const std::function<bool()>& step)
 
 HINTERNET HttpFetch::Request()
 {
-    AcquireSRWLockShared(&m_record.lock);
-    HINTERNET request = Aborted() ? nullptr : m_record.hRequest;
-    ReleaseSRWLockShared(&m_record.lock);
-    return request;
+    platform::SharedLock hold(m_record.lock);
+    return Aborted() ? nullptr : m_record.hRequest;
 }
 
 void HttpFetch::Close()

@@ -12,6 +12,7 @@
 #include "engine/install/LibProxy.h"
 #include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
+#include "include/VantrelUpdate.h"
 #include "resources/resource_ids.h"
 #include "tests/dialogs/UpdateDialogRun.h"
 #include "tests/support/SettingsFixture.h"
@@ -30,8 +31,18 @@ std::wstring TextOf(HWND window)
 
 class NewVersionRun : public DialogRun {
 public:
-    explicit NewVersionRun(const std::wstring& url = L"about:blank")
-        : DialogRun([url] { return RunNewVersionDialog(url); }, [] { return g_pNewVersionDlg.Window(); })
+    // `multithreaded`: the dialog's thread is in the multithreaded apartment.
+    explicit NewVersionRun(const std::wstring& url = L"about:blank", bool multithreaded = false)
+        : DialogRun(
+              [url, multithreaded] {
+                  if (!multithreaded)
+                      return RunNewVersionDialog(url);
+                  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+                  const int choice = RunNewVersionDialog(url);
+                  CoUninitialize();
+                  return choice;
+              },
+              [] { return g_pNewVersionDlg.Window(); })
     {
     }
     // The dialog's object, for its own thread.
@@ -115,14 +126,29 @@ TEST_F(NewVersionDialog, OnlyOneIsUpAtATime)
 {
     NewVersionRun first;
     ASSERT_TRUE(first.Up());
+    // As a host asks while a check shows one (no OnUserChoice registered).
     const ULONGLONG started = GetTickCount64();
-    EXPECT_EQ(-1, RunNewVersionDialog(L"about:blank"));
+    EXPECT_EQ(-1, Update_ShowUpdateDlg(testenv::TextVariant(L"about:blank")));
     EXPECT_LT(GetTickCount64() - started, 1000u);
     // The first is untouched and ends as usual.
     EXPECT_TRUE(IsWindowVisible(first.Dialog()));
     SendMessageW(first.Item(IDC_SKIP), BM_CLICK, 0, 0);
     ASSERT_TRUE(first.WaitEnded());
     EXPECT_EQ(3, first.Result());
+}
+
+TEST_F(NewVersionDialog, WorksWithAnEmptyPageAreaWhereTheBrowserCannotBeCreated)
+{
+    // A thread in the multithreaded apartment cannot host the browser.
+    NewVersionRun run(L"about:blank", true);
+    ASSERT_TRUE(run.Up());
+    HRESULT browser = S_OK;
+    ASSERT_TRUE(run.OnDialogThread([&] { browser = CExplorer1::FromHandle(run.Item(IDC_BROWSER))->BrowserResult(); }));
+    EXPECT_TRUE(FAILED(browser));
+    EXPECT_TRUE(IsWindowVisible(run.Item(IDC_BROWSER)));
+    SendMessageW(run.Item(IDC_UPDATE_NOW), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.WaitEnded());
+    EXPECT_EQ(0, run.Result());
 }
 
 TEST_F(NewVersionDialog, WhileAStopRunsNoneComesUpAndTheChoiceIsRemindLater)
