@@ -346,7 +346,8 @@ TEST_F(SettingsDialogTest, ProxyTypeDecidesWhatTheEditsShow)
     for (int id : edits)
         EXPECT_TRUE(showing.Enabled(id)) << id;
     // A picture of it for people to look at (scripts/screenshots.sh).
-    RedrawWindow(showing.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(showing.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    PumpUntil(nullptr, 300);  // the dialog's thread paints it meanwhile
     testenv::SaveWindowImage(showing.Dialog(), L"settings-dialog-96dpi.bmp");
 
     // What the user typed goes when the type changes: HTTPS brings back the
