@@ -16,6 +16,7 @@
 #include "tests/support/WindowImage.h"
 #include "dialogs/LibSettingsDlg.h"
 #include "engine/module/ParentWindow.h"
+#include "engine/module/StopState.h"
 #include "engine/schedule/Clock.h"
 #include "engine/schedule/Schedule.h"
 #include "engine/schedule/ScheduledCheckStart.h"
@@ -701,6 +702,17 @@ TEST_F(SettingsDialogTest, SecondCallWhileOpenReturnsAtOnce)
     EXPECT_TRUE(IsWindowVisible(showing.Dialog())) << "the open dialog ended";
     showing.Click(IDC_SETTINGS_CANCEL);
     ASSERT_TRUE(showing.Ended());
+}
+
+// While a stop runs, no dialog comes up.
+TEST_F(SettingsDialogTest, NoDialogWhileAStopRuns)
+{
+    StopScope stopping;
+    const DWORD start = GetTickCount();
+    Showing showing;
+    EXPECT_EQ(nullptr, showing.Dialog());
+    EXPECT_TRUE(showing.Ended(0));
+    EXPECT_LT(GetTickCount() - start, 500u);
 }
 
 // A new frequency saved stops running work and arms the schedule for it;
