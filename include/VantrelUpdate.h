@@ -144,10 +144,10 @@ VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
    download (whose thread closes its progress dialog) and the statistics
    thread each at most 2 s, in this order, then the others at most 2 s
    together; the parent window is let go of, and last the schedule is
-   stopped again, so that no timer is left armed. A worker that does not end in time (one still inside a host
-   callback, or in a network call the platform cannot interrupt) keeps the
-   library loaded until it ends, and calls no callback, shows nothing and
-   changes no setting on the way. A check waiting in OnUserChoice then has
+   stopped again, so that no timer is left armed. A worker that does not
+   end in time (one still inside a host callback, or in a network call the
+   platform cannot interrupt) keeps the library loaded until it ends, and
+   calls no callback, shows nothing and changes no setting on the way. A check waiting in OnUserChoice then has
    its answer dropped.
    Arguments: none.
    Result: the HRESULT of the write (S_OK once it is saved).

@@ -95,11 +95,12 @@ protected:
         });
         g_skippedVersions.Clear();
         installerBytes = PatternBytes(3000, 7);
-        // Names of this program's own: the server's log is shared by every
-        // test program that runs at the same time.
-        installerName = L"check-setup-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+        // Names of this program's own: the server and its request log are
+        // shared by the test programs that run at the same time.
+        const std::wstring process = std::to_wstring(GetCurrentProcessId());
+        installerName = L"check-setup-" + process + L".exe";
         installerUrl = HttpUrl(Serve(installerName, installerBytes));
-        manifestName = L"check-manifest-" + std::to_wstring(GetCurrentProcessId()) + L".xml";
+        manifestName = L"check-manifest-" + process + L".xml";
         Publish(Release());
         UseManifest(HttpUrl(L"/d/" + manifestName));
     }
@@ -174,11 +175,6 @@ protected:
     size_t InstallerRequests(const testenv::RequestLog& log) const
     {
         return log.Matching(testenv::ToUtf8(installerName)).size();
-    }
-    // The requests of this program's release since `log` was made.
-    size_t ReleaseRequests(const testenv::RequestLog& log) const
-    {
-        return ManifestRequests(log) + InstallerRequests(log);
     }
 
     // The timer armed before the check, far ahead: whether it is still
