@@ -140,11 +140,14 @@ VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
    new-version dialog ends as remind me later; the schedule is stopped; the
    manifest fetch, the download and the statistics request are broken off
    without a report; the library's message boxes are ended; its worker
-   threads are waited for, at most about 2 s in all; the parent window is
-   let go of. A worker that does not end in time (one still inside a host
-   callback, or in a network call the platform cannot interrupt) keeps the
-   library loaded until it ends, and calls no callback, shows nothing and
-   changes no setting on the way. A check waiting in OnUserChoice then has
+   threads are waited for: the scheduled check, the manual check, the
+   download (whose thread closes its progress dialog) and the statistics
+   thread each at most 2 s, in this order, then the others at most 2 s
+   together; the parent window is let go of, and last the schedule is
+   stopped again, so that no timer is left armed. A worker that does not
+   end in time (one still inside a host callback, or in a network call the
+   platform cannot interrupt) keeps the library loaded until it ends, and
+   calls no callback, shows nothing and changes no setting on the way. A check waiting in OnUserChoice then has
    its answer dropped.
    Arguments: none.
    Result: the HRESULT of the write (S_OK once it is saved).
@@ -596,18 +599,22 @@ VANTREL_API VantrelBool WINAPI Update_SetProductName(VARIANT name);
    Thread: the caller's; any thread. */
 VANTREL_API void WINAPI Update_GetTimer(VARIANT* when, VARIANT* next);
 
-/* The library's settings dialog, in the settings language, modal on the
-   calling thread: check frequency, automatic download, installation wizard
-   and proxy. Its owner is the window given with Update_SetParentWnd, or,
-   when none is attached, the calling thread's active window; the owner is
-   disabled while the dialog runs. Save (or Enter) stores what is shown into
-   the settings in memory; Cancel, Esc and the close box store nothing; a
-   text Settings.xml could not carry is not stored. When a new check
-   frequency was saved, running work is stopped as by Update_Close (the host
-   window is let go of) and the schedule is armed for that frequency.
-   Returns at once, showing nothing, while the dialog is already open. The
-   call returns when the dialog has ended; Settings.xml is written by
-   Update_Close. */
+/* The library's settings dialog, in the settings language: check
+   frequency, automatic download, installation wizard and proxy (the
+   password masked). Save, or Enter outside the Cancel button, stores what
+   it shows into the settings in memory (a text Settings.xml could not carry
+   is not stored); Cancel, Esc and the close box store nothing. When a new
+   check frequency was saved, running work is stopped as by Update_Close
+   (the parent window is let go of) and the schedule is armed for that
+   frequency. Returns at once, showing nothing, while the dialog is already
+   open or Update_Close runs. Settings.xml is written by Update_Close.
+   Arguments: none.
+   Result: none.
+   Ownership: nothing is handed over.
+   Thread: the caller's, modally: the call returns when the dialog has
+   ended. Its owner is the window given with Update_SetParentWnd, or, when
+   none is attached, the calling thread's active window; the owner is
+   disabled while the dialog runs. */
 VANTREL_API void WINAPI Update_ShowConfigDlg(void);
 
 #ifdef __cplusplus

@@ -121,9 +121,7 @@ HttpFetch::~HttpFetch()
 
 bool HttpFetch::Aborted() const
 {
-    // While a stop runs no fetch goes on: one that starts after the stop has
-    // aborted its record would otherwise clear the mark and run.
-    return IsStopping() || InterlockedCompareExchange(&m_record.aborted, 0, 0) != 0 ||
+    return m_refusedByStop || InterlockedCompareExchange(&m_record.aborted, 0, 0) != 0 ||
            (m_cancelled && InterlockedCompareExchange(m_cancelled, 0, 0) != 0);
 }
 
@@ -200,6 +198,15 @@ bool HttpFetch::Open(const WString& host, const WString& object, const WString& 
     // Each handle is stored as soon as it exists, so that the error exit or
     // an abort closes it.
     if (!Locked([&] {
+            // No fetch starts while a stop runs. Tested under the record's
+            // lock, which the stop takes to abort the record after it set
+            // its state: a fetch either sees the state here or has its
+            // handle closed by the stop.
+            if (IsStopping()) {
+                m_refusedByStop = true;  // ends quietly, as an aborted fetch does
+                SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+                return false;
+            }
             Store(m_record.hInternet, InternetOpenW(L"Vantrel", access, proxyText.c_str(), L"", 0));
             return m_record.hInternet != nullptr;
         }))

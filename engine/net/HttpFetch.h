@@ -65,7 +65,8 @@ const DWORD kErrorBodyCutShort = ERROR_INTERNET_CONNECTION_RESET;            // 
 // One GET on one record, on the calling thread. Every failure takes the
 // error exit: the handles are closed, then the code is reported through
 // OnError (unless the fetch was aborted, or the code is 0, 12017 or 12030),
-// and the call returns false; later calls then return false at once. The
+// and the call returns false; later calls then return false at once. A
+// fetch does not start while a stop runs: it ends as an aborted one does. The
 // destructor closes the handles of a fetch that ended well.
 class HttpFetch {
 public:
@@ -132,6 +133,7 @@ private:
 
     InternetHandles& m_record;
     LONG* m_cancelled = nullptr;
+    bool m_refusedByStop = false;  // Open met a stop under way
     bool m_failed = false;
     bool m_deferReport = false;
     DWORD m_pendingReport = 0;

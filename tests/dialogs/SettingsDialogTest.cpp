@@ -13,8 +13,10 @@
 
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WindowImage.h"
 #include "dialogs/LibSettingsDlg.h"
 #include "engine/module/ParentWindow.h"
+#include "engine/module/StopState.h"
 #include "engine/schedule/Clock.h"
 #include "engine/schedule/Schedule.h"
 #include "engine/schedule/ScheduledCheckStart.h"
@@ -344,6 +346,10 @@ TEST_F(SettingsDialogTest, ProxyTypeDecidesWhatTheEditsShow)
     EXPECT_EQ(kPassword, showing.Text(IDC_PROXY_PASSWORD));
     for (int id : edits)
         EXPECT_TRUE(showing.Enabled(id)) << id;
+    // A picture of it for people to look at (scripts/screenshots.sh).
+    RedrawWindow(showing.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    PumpUntil(nullptr, 300);  // the dialog's thread paints it meanwhile
+    testenv::SaveWindowImage(showing.Dialog(), L"settings-dialog-96dpi.bmp");
 
     // What the user typed goes when the type changes: HTTPS brings back the
     // stored address.
@@ -696,6 +702,17 @@ TEST_F(SettingsDialogTest, SecondCallWhileOpenReturnsAtOnce)
     EXPECT_TRUE(IsWindowVisible(showing.Dialog())) << "the open dialog ended";
     showing.Click(IDC_SETTINGS_CANCEL);
     ASSERT_TRUE(showing.Ended());
+}
+
+// While a stop runs, no dialog comes up.
+TEST_F(SettingsDialogTest, NoDialogWhileAStopRuns)
+{
+    StopScope stopping;
+    const DWORD start = GetTickCount();
+    Showing showing;
+    EXPECT_EQ(nullptr, showing.Dialog());
+    EXPECT_TRUE(showing.Ended(0));
+    EXPECT_LT(GetTickCount() - start, 500u);
 }
 
 // A new frequency saved stops running work and arms the schedule for it;

@@ -95,8 +95,12 @@ protected:
         });
         g_skippedVersions.Clear();
         installerBytes = PatternBytes(3000, 7);
-        installerUrl = HttpUrl(Serve(L"check-setup.exe", installerBytes));
-        manifestName = L"check-manifest-" + std::to_wstring(GetCurrentProcessId()) + L".xml";
+        // Names of this program's own: the server and its request log are
+        // shared by the test programs that run at the same time.
+        const std::wstring process = std::to_wstring(GetCurrentProcessId());
+        installerName = L"check-setup-" + process + L".exe";
+        installerUrl = HttpUrl(Serve(installerName, installerBytes));
+        manifestName = L"check-manifest-" + process + L".xml";
         Publish(Release());
         UseManifest(HttpUrl(L"/d/" + manifestName));
     }
@@ -168,7 +172,10 @@ protected:
     {
         return log.Matching(testenv::ToUtf8(manifestName)).size();
     }
-    size_t InstallerRequests(const testenv::RequestLog& log) const { return log.Matching("check-setup").size(); }
+    size_t InstallerRequests(const testenv::RequestLog& log) const
+    {
+        return log.Matching(testenv::ToUtf8(installerName)).size();
+    }
 
     // The timer armed before the check, far ahead: whether it is still
     // armed afterwards tells whether the check stopped the schedule.
@@ -204,6 +211,7 @@ protected:
     std::function<void()> duringUserChoice;
 
     std::string installerBytes;
+    std::wstring installerName;
     std::wstring installerUrl;
     std::wstring manifestName;
 

@@ -223,7 +223,8 @@ TEST_F(ManualCheckTest, ADownloadThatDoesNotCompleteInstallsAndPreparesNothing)
         bool cancel;
         Codes errors;
     };
-    const std::wstring served = Serve(L"check-cut.exe", PatternBytes(200000, 3));
+    const std::wstring served = Serve(L"check-cut-" + std::to_wstring(GetCurrentProcessId()) + L".exe",
+                                      PatternBytes(200000, 3));
     const Case cases[] = {
         {"not found", HttpUrl(L"/d/download/check-missing.exe"), false, Codes{404}},
         // Misbehaviour as a path prefix: the link's last part stays the file name.
@@ -289,7 +290,7 @@ TEST_F(ManualCheckTest, RefusesWithItsBoxesAndAnotherCheckSaysItIsInProgress)
         EXPECT_EQ(L"Refusing Product", boxes[0].caption);
         EXPECT_EQ(nullptr, g_pManualCheckThread.Get());
         Sleep(200);
-        EXPECT_TRUE(log.Since().empty()) << "a request reached the server";
+        EXPECT_EQ(0u, ManifestRequests(log)) << "a request reached the server";
         g_settings.Set(&SettingsFields::isRunInstall, false);
     }
     {
@@ -303,7 +304,7 @@ TEST_F(ManualCheckTest, RefusesWithItsBoxesAndAnotherCheckSaysItIsInProgress)
         ASSERT_EQ(1u, boxes.size());
         EXPECT_EQ(Text(IDS_MSG_INSTALLER_RUNNING), boxes[0].text);
         EXPECT_EQ(nullptr, g_pManualCheckThread.Get());
-        EXPECT_TRUE(log.Since().empty());
+        EXPECT_EQ(0u, ManifestRequests(log));
     }
     {
         SCOPED_TRACE("two checks in a row");
@@ -345,13 +346,15 @@ TEST_F(ManualCheckTest, ReadsEveryTagFromOneFetchOfTheManifest)
 {
     Release first;
     first.currentVersion = "2.0";
-    first.statisticLink = testenv::ToUtf8(HttpUrl(L"/stats/check-first"));
+    const std::wstring process = std::to_wstring(GetCurrentProcessId());
+    first.statisticLink = testenv::ToUtf8(HttpUrl(L"/stats/check-first-" + process));
     Publish(first);
     Release second;
     second.currentVersion = "3.0";
     second.installParams = "/second";
-    second.downloadLink = testenv::ToUtf8(HttpUrl(Serve(L"check-second.exe", PatternBytes(500, 9))));
-    second.statisticLink = testenv::ToUtf8(HttpUrl(L"/stats/check-second"));
+    const std::wstring secondName = L"check-second-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    second.downloadLink = testenv::ToUtf8(HttpUrl(Serve(secondName, PatternBytes(500, 9))));
+    second.statisticLink = testenv::ToUtf8(HttpUrl(L"/stats/check-second-" + process));
 
     g_settings.Set(&SettingsFields::isSendStats, true);
     ASSERT_TRUE(Stats_Add(testenv::TextVariant(L"launches"), testenv::TextVariant(L"1")));
@@ -362,10 +365,10 @@ TEST_F(ManualCheckTest, ReadsEveryTagFromOneFetchOfTheManifest)
 
     RunManualCheck();
     EXPECT_EQ(1u, ManifestRequests(log));
-    EXPECT_EQ(1u, log.Matching("/stats/check-first").size());
-    EXPECT_EQ(0u, log.Matching("/stats/check-second").size());
+    EXPECT_EQ(1u, log.Matching(testenv::ToUtf8(L"/stats/check-first-" + process)).size());
+    EXPECT_EQ(0u, log.Matching(testenv::ToUtf8(L"/stats/check-second-" + process)).size());
     EXPECT_EQ(1u, InstallerRequests(log));
-    EXPECT_EQ(0u, log.Matching("check-second.exe").size());
+    EXPECT_EQ(0u, log.Matching(testenv::ToUtf8(secondName)).size());
     EXPECT_EQ(L"2.0", g_settings.GetNewVersion());
     EXPECT_EQ(L"/wizard", g_settings.Get(&SettingsFields::installFilePathParams));
     EXPECT_TRUE(g_settings.Get(&SettingsFields::isRunInstall));

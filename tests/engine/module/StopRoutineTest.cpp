@@ -12,6 +12,8 @@
 #include "engine/module/Lifecycle.h"
 #include "engine/module/ParentWindow.h"
 #include "engine/module/StopRoutine.h"
+#include "engine/module/StopState.h"
+#include "tests/support/BoxWatcher.h"
 
 namespace {
 
@@ -61,6 +63,14 @@ protected:
         CheckFixture::TearDown();
         for (HANDLE event : m_events)
             CloseHandle(event);
+    }
+
+    static BOOL CALLBACK FindVisible(HWND window, LPARAM found)
+    {
+        if (!IsWindowVisible(window))
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
     }
 
 private:
@@ -275,4 +285,44 @@ TEST_F(StopRoutineTest, AFrequencyChangeStopsStoresAndArmsUnlessSomethingWaits)
     }
     DestroyWindow(window);
     EXPECT_FALSE(testenv::FileExists(settingsPath)) << "a setter wrote Settings.xml";
+}
+
+// The library's message boxes: one that a worker shows is ended by the
+// stop, which then does not have to give up on that worker; while a stop
+// runs none comes up.
+TEST_F(StopRoutineTest, EndsTheBoxesOfWorkersAndShowsNoneWhileStopping)
+{
+    // A download holds the download guard: a check says so in its box.
+    const std::wstring served = Serve(L"stop-box.exe", PatternBytes(300000, 8));
+    const auto download = Start(HttpUrl(L"/b/trickle_ms=20;trickle_bytes=2000" + served), scratch.Path());
+    ASSERT_NE(nullptr, download);
+    Update_CheckManual();
+    const auto check = g_pManualCheckThread.Get();
+    ASSERT_NE(nullptr, check);
+    HWND box = nullptr;
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+        EnumThreadWindows(check->Id(), &StopRoutineTest::FindVisible, reinterpret_cast<LPARAM>(&box));
+        return box != nullptr;
+    })) << "the check showed no box";
+
+    EXPECT_LT(TimedStop(), kStopBoundMs);
+    EXPECT_TRUE(check->Wait(0)) << "the box held the check beyond the stop";
+    EXPECT_FALSE(check->Abandoned());
+    EXPECT_FALSE(IsWindow(box));
+
+    // While a stop runs (here: one that has not returned yet), a refusal
+    // shows nothing and starts nothing.
+    g_settings.Set(&SettingsFields::isRunInstall, true);
+    {
+        StopScope stopping;
+        testenv::BoxWatcher watcher;
+        Update_CheckManual();
+        EXPECT_TRUE(watcher.Boxes().empty());
+    }
+    g_settings.Set(&SettingsFields::isRunInstall, false);
+    {
+        StopScope stopping;
+        Update_CheckManual();
+        EXPECT_EQ(nullptr, g_pManualCheckThread.Get()) << "a check started while a stop ran";
+    }
 }
