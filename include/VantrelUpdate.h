@@ -135,22 +135,25 @@ VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
 VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
 
 /* The host's last call before it unloads the library: stops all work, then
-   writes Settings.xml. Stopping: nothing new starts meanwhile (no fetch,
-   download, box, dialog or timer); the schedule is stopped; the manifest
-   fetch, the download and the statistics request are broken off without a
-   report; the library's message boxes are ended; its worker threads are
-   waited for, at most about 2 s in all; the parent window is let go of. A
-   worker that does not end in time (one inside a host callback, or in a
-   network call the platform cannot interrupt) keeps the library loaded
-   until it ends, and on its way calls no callback, shows nothing and
-   changes no setting: a check waiting in OnUserChoice has its answer
-   dropped then.
+   writes Settings.xml. Stopping means: nothing new starts meanwhile; an open
+   silent-update dialog is answered with install on next launch and an open
+   new-version dialog ends as remind me later; the schedule is stopped; the
+   manifest fetch, the download and the statistics request are broken off
+   without a report; the library's message boxes are ended; its worker
+   threads are waited for: the scheduled check, the manual check, the
+   download (whose thread closes its progress dialog) and the statistics
+   thread each at most 2 s, in this order, then the others at most 2 s
+   together; the parent window is let go of, and last the schedule is
+   stopped again, so that no timer is left armed. A worker that does not
+   end in time (one still inside a host callback, or in a network call the
+   platform cannot interrupt) keeps the library loaded until it ends, and
+   calls no callback, shows nothing and changes no setting on the way. A
+   check waiting in OnUserChoice then has its answer dropped.
    Arguments: none.
    Result: the HRESULT of the write (S_OK once it is saved).
    Ownership: nothing is handed over.
-   Thread: the caller's, which it blocks while it waits (answering the
-   messages other threads send it). It may be called from inside a
-   callback: that callback's thread is not waited for. */
+   Thread: the caller's; may be called from inside a callback, whose thread
+   is then not waited for. */
 VANTREL_API HRESULT WINAPI Update_Close(void);
 
 /* Skipped versions: the versions the user chose to skip, kept in
@@ -364,20 +367,18 @@ VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerP
    download's. */
 VANTREL_API void WINAPI Update_CheckManual(void);
 
-/* Asks for the user's choice for the offered update. With OnUserChoice
-   registered, the host answers and the page is not shown. Without it the
-   library's new-version dialog would ask: it is not part of the library
-   yet, and the result is then CHOICE_REMIND_LATER, as for a dialog that
-   cannot be created.
-   Arguments: whatIsNewUrl, the what's-new page (VT_BSTR; "" for the
-   manifest's what_is_new_link, fetched for the call).
-   Result: the value OnUserChoice left in *choice (preset CHOICE_NONE),
-   returned as it stands (the checks act on values outside
-   CHOICE_NONE..CHOICE_SKIP as CHOICE_NONE); CHOICE_NONE, with nobody
-   asked, when the manifest has no what_is_new_link for an empty argument,
-   and for another VARIANT type.
-   Ownership: the VARIANT is cleared by the call.
-   Thread: the caller's, on which OnUserChoice runs. */
+/* Asks for the user's choice for the offered update, on the calling thread,
+   and returns it. whatIsNewUrl: the what's-new page (VT_BSTR; "" for the
+   manifest's what_is_new_link, without which the result is CHOICE_NONE and
+   nobody is asked). With OnUserChoice registered, the value the callback
+   left in *choice (preset CHOICE_NONE), returned as it stands (the checks
+   act on values outside CHOICE_NONE..CHOICE_SKIP as CHOICE_NONE); the page
+   is then not shown. Without it the library's new-version dialog asks,
+   modal on the calling thread and owned by the window given with
+   Update_SetParentWnd: its choice button, or CHOICE_REMIND_LATER when it is
+   closed otherwise, ended by Update_Close, or cannot be created; while
+   another new-version dialog is up, CHOICE_NONE at once. Another VARIANT
+   type: CHOICE_NONE. The VARIANT is cleared in every case. */
 VANTREL_API int WINAPI Update_ShowUpdateDlg(VARIANT whatIsNewUrl);
 
 /* Check schedule. The next check time (UTC) and the check frequency are
@@ -497,18 +498,19 @@ VANTREL_API VantrelBool WINAPI Update_SetSendStats(VARIANT send);
    Thread: the caller's; any thread. */
 VANTREL_API void WINAPI Update_GetSendStats(VARIANT* send);
 
-/* The check frequency. Setting it first stops all work as Update_Close
-   does (and so lets go of the parent window), then stores the frequency
-   (any value) and, unless an installation waits for the next launch or a
-   reminder is pending, stores the next check time for it (now, or now plus
-   1, 7 or 30 days) and arms the timer for Daily, Weekly and Monthly.
-   Arguments: frequency, a VantrelCheckFrequency (VT_INT; not the VT_I4
-   that Update_GetWhenCheckForUpdate gives).
+/* The check frequency, a VantrelCheckFrequency. Setting it first stops all
+   work as Update_Close does (and so lets go of the parent window), then
+   stores the frequency and, unless an installation waits for the next
+   launch or a reminder is pending, stores the next check time for it (now,
+   or now plus 1, 7 or 30 days) and arms the timer for Daily, Weekly and
+   Monthly.
+   Arguments: frequency (VT_INT, not the VT_I4 that
+   Update_GetWhenCheckForUpdate gives; any value is stored).
    Result: true when stored; false for another VARIANT type (nothing is
    stopped or stored).
    Ownership: the VARIANT is cleared by the call.
-   Thread: the caller's, which it blocks while the work stops (at most
-   about 2 s). */
+   Thread: the caller's, which it blocks while the work stops (as
+   Update_Close does). */
 VANTREL_API VantrelBool WINAPI Update_SetWhenCheckForUpdate(VARIANT frequency);
 
 /* The check frequency.
@@ -606,6 +608,24 @@ VANTREL_API VantrelBool WINAPI Update_SetProductName(VARIANT name);
    Ownership: the text in *next is the caller's to clear.
    Thread: the caller's; any thread. */
 VANTREL_API void WINAPI Update_GetTimer(VARIANT* when, VARIANT* next);
+
+/* The library's settings dialog, in the settings language: check
+   frequency, automatic download, installation wizard and proxy (the
+   password masked). Save, or Enter outside the Cancel button, stores what
+   it shows into the settings in memory (a text Settings.xml could not carry
+   is not stored); Cancel, Esc and the close box store nothing. When a new
+   check frequency was saved, running work is stopped as by Update_Close
+   (the parent window is let go of) and the schedule is armed for that
+   frequency. Returns at once, showing nothing, while the dialog is already
+   open or Update_Close runs. Settings.xml is written by Update_Close.
+   Arguments: none.
+   Result: none.
+   Ownership: nothing is handed over.
+   Thread: the caller's, modally: the call returns when the dialog has
+   ended. Its owner is the window given with Update_SetParentWnd, or, when
+   none is attached, the calling thread's active window; the owner is
+   disabled while the dialog runs. */
+VANTREL_API void WINAPI Update_ShowConfigDlg(void);
 
 #ifdef __cplusplus
 }

@@ -11,9 +11,10 @@ namespace platform {
 namespace {
 
 // The running workers. Every running worker pins the module, so the registry
-// outlives them all. It is an object of the module rather than one made on
-// first use: a guarded first use would leave the runtime's guard lock (a
-// handle) behind at every unload.
+// outlives them all. Built when the module loads, not on first use: a
+// function's static would take the runtime's guard lock, whose semaphore
+// the static runtime never closes, and so leave a handle behind at every
+// unload.
 struct Registry {
     CriticalSection lock;
     std::vector<std::shared_ptr<WorkerThread>> running;

@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-#include "include/VantrelUpdate.h"
+#include "dialogs/NewVersionDialog.h"
+#include "dialogs/SilentUpdateDialog.h"
 
 namespace {
 
@@ -12,19 +13,14 @@ std::atomic<SilentUpdateAnswer> g_silentAnswerForTests{nullptr};
 
 int ShowNewVersionDialog(const platform::WString& whatsNewUrl)
 {
-    (void)whatsNewUrl;
-    // The new-version dialog is not part of the library yet: it cannot be
-    // created, which ends it as remind me later.
-    return CHOICE_REMIND_LATER;
+    return RunNewVersionDialog(whatsNewUrl);
 }
 
 int ShowSilentUpdateDialog()
 {
     if (const SilentUpdateAnswer answer = g_silentAnswerForTests.load())
         return answer();
-    // The silent-update dialog is not part of the library yet: it cannot be
-    // created, which gives -1.
-    return -1;
+    return RunSilentUpdateDialog();
 }
 
 SilentUpdateAnswer SetSilentUpdateAnswerForTests(SilentUpdateAnswer answer)

@@ -7,12 +7,13 @@
 
 // The new-version dialog with the what's-new page at `whatsNewUrl`: a choice
 // code, 2 (remind me later) unless one of its choice buttons was pressed,
-// and 2 when the dialog cannot be created.
+// and 2 when the dialog cannot be created or a stop runs; -1 while another
+// new-version dialog is up.
 int ShowNewVersionDialog(const platform::WString& whatsNewUrl);
 
 // The silent-update dialog for an update downloaded in the background:
 // 6 install now, 7 install on next launch, 5 skip, 2 closed, -1 ended by a
-// stop or not created.
+// stop's close request, not created, or not shown because a stop runs.
 int ShowSilentUpdateDialog();
 
 // For tests only (not exported): answers in place of the silent-update

@@ -1,9 +1,9 @@
 #include "engine/download/Download.h"
 
 #include "platform/WorkerThread.h"
-#include "engine/module/StopState.h"
 #include "dialogs/DownloadProgressDialog.h"
 #include "engine/download/DownloadProgress.h"
+#include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 

@@ -19,13 +19,14 @@ struct BoxRegistry {
     std::vector<ShownBox> boxes;
 };
 
-// An object of the module, not one made on first use: a guarded first use
-// would leave the runtime's guard lock (a handle) behind at every unload.
-BoxRegistry g_boxes;
+// Built when the module loads, not on first use: a function's static would
+// take the runtime's guard lock, whose semaphore the static runtime never
+// closes, and so leave a handle behind at every unload.
+BoxRegistry g_boxRegistry;
 
 BoxRegistry& Registry()
 {
-    return g_boxes;
+    return g_boxRegistry;
 }
 
 void EndBox(HWND window)

@@ -9,7 +9,6 @@
 #include "engine/module/ParentWindow.h"
 #include "engine/module/StopRoutine.h"
 #include "engine/net/UrlSplit.h"
-#include "engine/schedule/Schedule.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/Statistics.h"
 

@@ -6,6 +6,8 @@
 
 #include "platform/MessageWait.h"
 #include "platform/WorkerThread.h"
+#include "dialogs/UpdateDialogStop.h"
+#include "engine/check/CheckState.h"
 #include "engine/download/DownloadState.h"
 #include "engine/module/LibraryBoxes.h"
 #include "engine/module/ParentWindow.h"
@@ -43,17 +45,51 @@ void AbortTransfers()
     AbortFetch(g_statsHandles);
 }
 
+bool Holds(const Workers& workers, const std::shared_ptr<WorkerThread>& worker)
+{
+    return std::find(workers.begin(), workers.end(), worker) != workers.end();
+}
+
+// The waits for the workers the stop has named, one after the other, each
+// bounded by kStopWaitMs: the scheduled check, the manual check (both may
+// still act on how the stop ended their dialogs, and wait for their
+// download), the download until its thread has done all its work (its
+// progress window closed by that thread, the progress thread gone), then
+// the statistics thread. Never the calling thread: a host callback may run
+// the stop on a worker, which may then be the download's own thread, so the
+// download's end is only waited for from a thread that is none of the
+// library's. Gives back the workers it gave up on.
+Workers WaitForNamedWorkers()
+{
+    Workers givenUp;
+    const auto waitFor = [&givenUp](const std::shared_ptr<WorkerThread>& worker) {
+        if (!worker || worker->Id() == GetCurrentThreadId() || worker->Wait(0))
+            return;
+        if (!platform::WaitLettingSentMessagesThrough(worker->Handle(), kStopWaitMs))
+            givenUp.push_back(worker);
+    };
+    waitFor(g_hScheduledCheckThread.Get());
+    waitFor(g_pManualCheckThread.Get());
+    if (const std::shared_ptr<DownloadRecord> download = g_lastDownload.Get()) {
+        if (!platform::CurrentWorker())
+            platform::WaitLettingSentMessagesThrough(download->EndedEvent(), kStopWaitMs);
+    }
+    waitFor(g_pSendStatsThread.Get());
+    return givenUp;
+}
+
 // Waits for the workers until all have ended or the deadline has passed,
 // never for the calling thread (a host callback may run the stop on a
-// worker). Workers that appear meanwhile are cancelled and waited for too.
-// Gives back those that still run.
-Workers WaitForWorkers(Workers seen, ULONGLONG deadline)
+// worker) nor for those in `givenUp`, which a wait of their own has already
+// given up on. Workers that appear meanwhile are cancelled and waited for
+// too. Gives back those that still run.
+Workers WaitForWorkers(Workers seen, const Workers& givenUp, ULONGLONG deadline)
 {
     const DWORD self = GetCurrentThreadId();
     for (;;) {
         bool allEnded = true;
         for (const std::shared_ptr<WorkerThread>& worker : seen) {
-            if (worker->Id() == self || worker->Wait(0))
+            if (worker->Id() == self || worker->Wait(0) || Holds(givenUp, worker))
                 continue;
             const ULONGLONG now = GetTickCount64();
             const DWORD remaining = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
@@ -85,26 +121,37 @@ void StopAllWork()
     Workers targets;
     MarkNewWorkersCancelled(targets);
 
-    // The silent-update dialog's step comes here, with that dialog: an open
-    // one is answered with "install on next launch" through its own window,
-    // so that the update it offers is installed at the next launch.
+    // An open silent-update dialog is answered with "install on next
+    // launch" through its own window, so that the update it offers is
+    // installed at the next launch; the pause lets it take the command.
+    PostInstallOnNextLaunchToSilentDialog();
+    Sleep(50);
 
     StopSchedule();
     AbortTransfers();
 
-    // The update dialogs' step comes here, with the dialogs: each open one
-    // is sent its close request through its own window (SendMessageTimeoutW).
+    // Each open update dialog is sent its close request through its own
+    // window, with a bounded wait: the silent one ends with the command
+    // posted above (or -1 without it), the new-version one with its choice.
+    SendCloseRequestToSilentDialog();
+    SendCloseRequestToNewVersionDialog();
 
     EndLibraryBoxes();
 
-    const Workers stillRunning = WaitForWorkers(std::move(targets), GetTickCount64() + kStopWaitMs);
+    // The named workers in their order, then every other one (the timer
+    // thread, the progress thread, any that came up meanwhile).
+    const Workers givenUp = WaitForNamedWorkers();
+    const Workers stillRunning = WaitForWorkers(std::move(targets), givenUp, GetTickCount64() + kStopWaitMs);
     for (const std::shared_ptr<WorkerThread>& worker : stillRunning)
         worker->MarkAbandoned();
 
     // The records of threads that have been waited for.
     g_pSendStatsThread.Take();
     g_hScheduledCheckThread.Take();
-
-    StopSchedule();  // whatever a worker armed while it ended
     DetachParentWindow();
+
+    // Last of all, so that no timer is left armed: a check that acted on
+    // the outcome the stop gave its dialog (remind me later re-arms) could
+    // not arm while the stop runs, and nothing it armed before survives.
+    StopSchedule();
 }

@@ -106,6 +106,7 @@ const char* const kExports[] = {
     "Update_SetSendStats",
     "Update_SetVisibleButtons",
     "Update_SetWhenCheckForUpdate",
+    "Update_ShowConfigDlg",
     "Update_ShowUpdateDlg",
     "Update_TimerStart",
     "Update_TimerStop",
