@@ -25,8 +25,9 @@ const DWORD kStopWaitMs = 2000;
 // - the workers are waited for in this order, letting sent messages
 //   through: the scheduled check, the manual check, the download (whose
 //   own thread closes its progress window), the statistics thread, then
-//   the rest; one still running at the end is marked abandoned: it keeps
-//   the module loaded until it ends and does nothing visible on the way;
+//   the rest; one whose wait runs out (a named one at once, the others at
+//   the end) is marked abandoned: it keeps the module loaded until it ends
+//   and does nothing visible on the way;
 // - the host window is let go of, and last of all the schedule is stopped
 //   again, so that no timer a worker armed survives the stop.
 // Writes no settings.
