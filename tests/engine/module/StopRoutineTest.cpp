@@ -230,6 +230,43 @@ TEST_F(StopRoutineTest, DropsAnAnswerThatComesWhileTheStopStillWaitsForOthers)
     duringUserChoice = nullptr;
 }
 
+// A host callback on a check's thread that outlives the stop and then asks
+// for the schedule (Update_TimerStart, Update_Check) before it returns: the
+// stop has given up on that thread, so no timer comes up behind its back.
+TEST_F(StopRoutineTest, ACallbackThatOutlivesTheStopArmsNoTimer)
+{
+    for (const bool viaTimerStart : {true, false}) {
+        SCOPED_TRACE(viaTimerStart ? "Update_TimerStart" : "Update_Check");
+        HANDLE asking = MakeEvent();
+        HANDLE answer = MakeEvent();
+        duringUpdatesAvailable = [&] {
+            SetEvent(asking);
+            WaitForSingleObject(answer, 30000);
+            if (viaTimerStart)
+                Update_TimerStart();
+            else
+                Update_Check();
+        };
+        g_settings.Modify([](SettingsFields& f) {
+            f.timerUpdate = CHECK_WEEKLY;
+            f.m_timerUpdateVal = kUntouchedTime;
+            f.isRunInstall = false;
+        });
+        Update_CheckManual();
+        const auto check = g_pManualCheckThread.Get();
+        ASSERT_NE(nullptr, check);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(asking, 30000));
+
+        TimedStop();
+        ASSERT_TRUE(check->Abandoned());
+        SetEvent(answer);
+        ASSERT_TRUE(check->Wait(30000));
+        EXPECT_FALSE(g_updateTimer.Armed()) << "a timer was armed after the stop";
+        StopSchedule();
+        duringUpdatesAvailable = nullptr;
+    }
+}
+
 // A host that closes the library from inside a callback on the check's
 // thread: the stop does not wait for that thread, and the check goes no
 // further once the callback returns.
