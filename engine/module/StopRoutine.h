@@ -15,7 +15,8 @@ const DWORD kStopWaitMs = 2000;
 // StopAllWork, on a host thread (or on a worker, from inside a host
 // callback: then it does not wait for that thread). Always returns: at once
 // when nothing runs, else within kStopWaitMs for each named worker that
-// does not end and kStopWaitMs for all the others, plus the time the
+// does not end and kStopWaitMs for all the others, plus kDialogStopBound
+// for each open update dialog that does not answer and the time the
 // schedule's own stop takes:
 // - while it runs nothing new starts (no fetch, download, box, dialog or
 //   timer), and every worker running now is marked cancelled;
