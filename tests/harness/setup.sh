@@ -57,7 +57,18 @@ done
 [ -e "$harness/desktop.ready" ] || { echo "the Wine desktop did not come up" >&2; exit 1; }
 
 bash "$source/tests/pki/make-test-pki.sh" "$harness/pki" >"$harness/pki.log" 2>&1
-wine "$bin/trust_root.exe" "$harness/pki/ca.der" </dev/null >"$harness/trust.log" 2>&1
+# The test root, trusted in this prefix only; written until it reads back, as
+# the X11 values above.
+thumbprint=$(openssl x509 -inform DER -in "$harness/pki/ca.der" -noout -fingerprint -sha1 |
+             sed 's/.*=//; s/://g' | tr a-f A-F)
+root_key="HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumbprint"
+trusted=
+for _ in $(seq 10); do
+    wine "$bin/trust_root.exe" "$harness/pki/ca.der" </dev/null >>"$harness/trust.log" 2>&1 || true
+    wine reg query "$root_key" </dev/null >/dev/null 2>&1 && { trusted=1; break; }
+    sleep 0.5
+done
+[ -n "$trusted" ] || { echo "could not trust the test root" >&2; cat "$harness/trust.log" >&2; exit 1; }
 
 mkdir -p "$harness/server"
 python3 "$source/tests/server/update_server.py" --state "$harness/server" \
