@@ -6,6 +6,7 @@
 #include <gdiplus.h>
 
 #include "gui/images/GdiPlusSession.h"
+#include "gui/images/TopDownDib.h"
 #include "platform/Com.h"
 
 namespace {
@@ -88,16 +89,10 @@ bool LoadPngResource(HMODULE module, UINT id, platform::Bitmap& out)
     if (!bits.Locked())
         return false;
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down, as GDI+ gives the rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    // Top-down, as GDI+ gives the rows.
     void* pixels = nullptr;
-    platform::Bitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-    if (!dib || !pixels)
+    platform::Bitmap dib = CreateTopDownDib(static_cast<int>(width), static_cast<int>(height), pixels);
+    if (!dib)
         return false;
     const BitmapData& data = bits.Data();
     const size_t rowBytes = static_cast<size_t>(width) * 4;
