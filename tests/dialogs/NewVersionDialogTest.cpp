@@ -16,18 +16,14 @@
 #include "resources/resource_ids.h"
 #include "tests/dialogs/UpdateDialogRun.h"
 #include "tests/support/SettingsFixture.h"
+#include "tests/support/WindowProbes.h"
 
 using dialogtest::DialogRun;
 using dialogtest::kBound;
 
-namespace {
+using testenv::TextOf;
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
+namespace {
 
 class NewVersionRun : public DialogRun {
 public:
@@ -394,22 +390,10 @@ INSTANTIATE_TEST_SUITE_P(Clicks, NewVersionCheckBox,
 
 namespace {
 
-BOOL CALLBACK CountProcessDialog(HWND window, LPARAM counter)
-{
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[32] = {};
-    GetClassNameW(window, name, 32);
-    if (process == GetCurrentProcessId() && lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window))
-        ++*reinterpret_cast<int*>(counter);
-    return TRUE;
-}
-
+// The dialogs of this process that are shown.
 int ProcessDialogs()
 {
-    int count = 0;
-    EnumWindows(CountProcessDialog, reinterpret_cast<LPARAM>(&count));
-    return count;
+    return testenv::ProcessDialogs(true);
 }
 
 std::wstring HttpsPage()

@@ -17,31 +17,19 @@
 #include "resources/resource_ids.h"
 #include "tests/dialogs/UpdateDialogRun.h"
 #include "tests/support/SettingsFixture.h"
+#include "tests/support/WindowProbes.h"
 
 using dialogtest::DialogRun;
 using dialogtest::kBound;
 
-namespace {
+using testenv::InClient;
+using testenv::TextOf;
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
+namespace {
 
 bool Shown(HWND window)
 {
     return window && IsWindowVisible(window);
-}
-
-// The rectangle of a control in its dialog's client coordinates.
-RECT InClient(HWND dialog, HWND control)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
 }
 
 std::string Text(const RECT& r)

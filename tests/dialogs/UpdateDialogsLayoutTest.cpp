@@ -27,8 +27,11 @@
 #include "resources/resource_ids.h"
 #include "tests/dialogs/UpdateDialogRun.h"
 #include "tests/support/SettingsFixture.h"
+#include "tests/support/WindowProbes.h"
 
 using dialogtest::DialogRun;
+
+using testenv::InClient;
 
 namespace {
 
@@ -51,14 +54,6 @@ public:
     {
     }
 };
-
-RECT InClient(HWND dialog, HWND control)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
 
 SIZE ClientSize(HWND window)
 {
