@@ -154,12 +154,8 @@ protected:
         if (ChildDpi() == 0)
             GTEST_SKIP() << "runs in a child process at a DPI of its own";
         SettingsFixture::SetUp();
-        g_settings.Modify([](SettingsFields& f) {
-            f.ProductName = L"Vantrel Writer";
-            f.m_newVersion = L"2.5";
-            f.m_installedVersion = L"2.4.1";
-            f.lang = L"1033";
-        });
+        SetOffer(L"Vantrel Writer", L"2.5", L"2.4.1");
+        g_settings.Modify([](SettingsFields& f) { f.lang = L"1033"; });
     }
 };
 
@@ -283,11 +279,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        g_settings.Modify([](SettingsFields& f) {
-            f.ProductName = L"Vantrel Writer";
-            f.m_newVersion = L"2.5";
-            f.m_installedVersion = L"2.4.1";
-        });
+        SetOffer(L"Vantrel Writer", L"2.5", L"2.4.1");
         g_smallScreen = GetParam().work;
         m_previous = g_newVersionWorkArea;
         g_newVersionWorkArea = SmallScreen;

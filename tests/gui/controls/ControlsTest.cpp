@@ -12,6 +12,7 @@
 #include "gui/layout/HLayout.h"
 #include "platform/Gdi.h"
 #include "tests/support/WindowProbes.h"
+#include "tests/support/CountingRow.h"
 
 using corvane::gui::CStaticText;
 using corvane::gui::CWButton;
@@ -36,17 +37,6 @@ CPoint WindowPosition(HWND window)
     MapWindowPoints(nullptr, GetParent(window), &corner, 1);
     return corner;
 }
-
-// A row that counts its layouts.
-class CountingRow : public CHLayout {
-public:
-    void DoLayout() override
-    {
-        ++layouts;
-        CHLayout::DoLayout();
-    }
-    int layouts = 0;
-};
 
 // Counts the messages sent to one window of this thread.
 class SentMessages {
