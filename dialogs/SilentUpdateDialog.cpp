@@ -238,12 +238,9 @@ int RunSilentUpdateDialog()
         if (IsStopping())
             return -1;
         auto dialog = std::make_unique<CLibSilentUpdateDlg>(&g_settings);
-        if (!g_pSilentUpdateDlg.Claim(dialog.get()))
+        const RunningDialog<CLibSilentUpdateDlg>::ScopedClaim claim(g_pSilentUpdateDlg, dialog.get());
+        if (!claim.Held())
             return -1;
-        struct Unclaim {
-            CLibSilentUpdateDlg* dialog;
-            ~Unclaim() { g_pSilentUpdateDlg.Clear(dialog); }
-        } unclaim{dialog.get()};
         const HWND owner = g_settings.Get(&SettingsFields::m_pParentWnd);
         const INT_PTR result = dialog->RunModal(owner && IsWindow(owner) ? owner : nullptr);
         // A close request that came in after the loop had ended waits for

@@ -101,9 +101,7 @@ void CStaticText::OnEraseBkgnd(HDC dc) const
 {
     RECT clip{};
     GetClipBox(dc, &clip);
-    platform::Brush background(CreateSolidBrush(m_bkColor));
-    if (background)
-        FillRect(dc, &clip, background.Get());
+    platform::FillSolid(dc, clip, m_bkColor);
 }
 
 void CStaticText::OnPaint() const

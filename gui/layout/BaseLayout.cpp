@@ -11,61 +11,31 @@ namespace {
 const CSize kNotSet(-1, -1);
 
 // A size, a point and an item's parameters seen along the axis of a layout
-// and across it.
-LONG Along(LayoutAxis axis, const SIZE& size)
+// and across it: the first value belongs to a row, the second to a column.
+template <typename T>
+T ByAxis(LayoutAxis axis, T inRow, T inColumn)
 {
-    return axis == LayoutAxis::Horizontal ? size.cx : size.cy;
+    return axis == LayoutAxis::Horizontal ? inRow : inColumn;
 }
 
-LONG Across(LayoutAxis axis, const SIZE& size)
-{
-    return axis == LayoutAxis::Horizontal ? size.cy : size.cx;
-}
-
-LONG Along(LayoutAxis axis, const POINT& point)
-{
-    return axis == LayoutAxis::Horizontal ? point.x : point.y;
-}
-
-LONG Across(LayoutAxis axis, const POINT& point)
-{
-    return axis == LayoutAxis::Horizontal ? point.y : point.x;
-}
-
+LONG Along(LayoutAxis axis, const SIZE& size) { return ByAxis(axis, size.cx, size.cy); }
+LONG Across(LayoutAxis axis, const SIZE& size) { return ByAxis(axis, size.cy, size.cx); }
+LONG Along(LayoutAxis axis, const POINT& point) { return ByAxis(axis, point.x, point.y); }
+LONG Across(LayoutAxis axis, const POINT& point) { return ByAxis(axis, point.y, point.x); }
 CSize SizeOf(LayoutAxis axis, LONG along, LONG across)
 {
-    return axis == LayoutAxis::Horizontal ? CSize(along, across) : CSize(across, along);
+    return ByAxis(axis, CSize(along, across), CSize(across, along));
 }
-
 CPoint PointOf(LayoutAxis axis, LONG along, LONG across)
 {
-    return axis == LayoutAxis::Horizontal ? CPoint(along, across) : CPoint(across, along);
+    return ByAxis(axis, CPoint(along, across), CPoint(across, along));
 }
 
-unsigned StretchAlong(LayoutAxis axis, const LayoutParams& params)
-{
-    return axis == LayoutAxis::Horizontal ? params.stretchX : params.stretchY;
-}
-
-unsigned StretchAcross(LayoutAxis axis, const LayoutParams& params)
-{
-    return axis == LayoutAxis::Horizontal ? params.stretchY : params.stretchX;
-}
-
-int MarginAlong(LayoutAxis axis, const LayoutParams& params)
-{
-    return axis == LayoutAxis::Horizontal ? params.marginX : params.marginY;
-}
-
-int MarginAcross(LayoutAxis axis, const LayoutParams& params)
-{
-    return axis == LayoutAxis::Horizontal ? params.marginY : params.marginX;
-}
-
-int AlignAcross(LayoutAxis axis, const LayoutParams& params)
-{
-    return axis == LayoutAxis::Horizontal ? params.alignY : params.alignX;
-}
+unsigned StretchAlong(LayoutAxis axis, const LayoutParams& p) { return ByAxis(axis, p.stretchX, p.stretchY); }
+unsigned StretchAcross(LayoutAxis axis, const LayoutParams& p) { return ByAxis(axis, p.stretchY, p.stretchX); }
+int MarginAlong(LayoutAxis axis, const LayoutParams& p) { return ByAxis(axis, p.marginX, p.marginY); }
+int MarginAcross(LayoutAxis axis, const LayoutParams& p) { return ByAxis(axis, p.marginY, p.marginX); }
+int AlignAcross(LayoutAxis axis, const LayoutParams& p) { return ByAxis(axis, p.alignY, p.alignX); }
 
 }  // namespace
 
