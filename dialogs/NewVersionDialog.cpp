@@ -43,13 +43,6 @@ int Scaled(int length, double scale)
     return static_cast<int>(length * scale);
 }
 
-void FillRectangle(HDC dc, const RECT& rect, COLORREF colour)
-{
-    platform::Brush brush(CreateSolidBrush(colour));
-    if (brush)
-        FillRect(dc, &rect, brush.Get());
-}
-
 }  // namespace
 
 bool MonitorWorkArea(HWND window, RECT& workArea)
@@ -238,7 +231,7 @@ CSize CNewVersionElasticDialog::FirstClientSize(const CSize& browserHint)
 
 void CNewVersionElasticDialog::DrawSidePanel(HDC dc)
 {
-    FillRectangle(dc, RECT{0, 0, m_sidePanelWidth, m_clientSize.cy}, kSidePanelColour);
+    platform::FillSolid(dc, RECT{0, 0, m_sidePanelWidth, m_clientSize.cy}, kSidePanelColour);
     if (m_picture)
         m_picture->Draw(dc, 0, m_pictureTop);
 }
@@ -297,7 +290,7 @@ bool CNewVersionElasticDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lPa
         const HDC dc = reinterpret_cast<HDC>(wParam);
         RECT clip{};
         GetClipBox(dc, &clip);
-        FillRectangle(dc, clip, m_bkColor);
+        platform::FillSolid(dc, clip, m_bkColor);
         result = TRUE;
         return true;
     }
@@ -349,7 +342,7 @@ void CNewVersionElasticDialog::OnPaint()
     HDC dc = BeginPaint(Handle(), &paint);
     if (dc) {
         const RECT client = ClientRect();
-        FillRectangle(dc, client, m_bkColor);
+        platform::FillSolid(dc, client, m_bkColor);
         DrawSidePanel(dc);
     }
     EndPaint(Handle(), &paint);
@@ -372,12 +365,9 @@ int RunNewVersionDialog(const WString& url)
     return platform::Guarded(-1, [&]() -> int {
         const HWND owner = g_settings.Get(&SettingsFields::m_pParentWnd);
         auto dialog = std::make_unique<CNewVersionElasticDialog>(url, owner);
-        if (!g_pNewVersionDlg.Claim(dialog.get()))
+        const RunningDialog<CNewVersionElasticDialog>::ScopedClaim claim(g_pNewVersionDlg, dialog.get());
+        if (!claim.Held())
             return -1;
-        struct Unclaim {
-            CNewVersionElasticDialog* dialog;
-            ~Unclaim() { g_pNewVersionDlg.Clear(dialog); }
-        } unclaim{dialog.get()};
         // While a stop runs no dialog comes up: the choice is then the one
         // the stop gives an open dialog.
         if (!IsStopping())

@@ -1,19 +1,8 @@
 #include "dialogs/ProgressHandOver.h"
 
-namespace {
+#include "platform/Sync.h"
 
-class ExclusiveLock {
-public:
-    explicit ExclusiveLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
-    ~ExclusiveLock() { ReleaseSRWLockExclusive(&m_lock); }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
-private:
-    SRWLOCK& m_lock;
-};
-
-}  // namespace
+using platform::ExclusiveLock;
 
 void ProgressHandOver::Reset()
 {

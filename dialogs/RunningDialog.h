@@ -30,6 +30,30 @@ public:
         if (m_dialog.compare_exchange_strong(dialog, nullptr))
             m_window = nullptr;
     }
+    // A claim for the scope of the code that shows the dialog: cleared
+    // again when the scope ends, when it was obtained.
+    class ScopedClaim {
+    public:
+        ScopedClaim(RunningDialog& record, DialogClass* dialog)
+            : m_record(record), m_dialog(record.Claim(dialog) ? dialog : nullptr)
+        {
+        }
+        ~ScopedClaim()
+        {
+            if (m_dialog)
+                m_record.Clear(m_dialog);
+        }
+        ScopedClaim(const ScopedClaim&) = delete;
+        ScopedClaim& operator=(const ScopedClaim&) = delete;
+
+        // False while another dialog is named.
+        bool Held() const { return m_dialog != nullptr; }
+
+    private:
+        RunningDialog& m_record;
+        DialogClass* m_dialog;
+    };
+
     // The dialog named, for its own thread; other threads use Window.
     DialogClass* Get() const { return m_dialog; }
 

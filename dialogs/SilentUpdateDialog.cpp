@@ -9,6 +9,8 @@
 #include "engine/settings/LibSettings.h"
 #include "engine/settings/LocalizedString.h"
 #include "gui/images/GdiPlusSession.h"
+#include "gui/images/GpBitmap.h"
+#include "gui/images/PngResource.h"
 #include "platform/Com.h"
 #include "platform/ExportBarrier.h"
 #include "platform/ModulePath.h"
@@ -26,8 +28,7 @@ public:
     SilentPicture() = default;
     ~SilentPicture()
     {
-        if (m_bitmap)
-            DllExports::GdipDisposeImage(m_bitmap);
+        m_bitmap.Reset();  // before the block it reads from
         if (m_block)
             GlobalFree(m_block);
     }
@@ -39,11 +40,9 @@ public:
     static std::unique_ptr<SilentPicture> Load(UINT id)
     {
         const HMODULE module = platform::ThisModule();
-        HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
-        HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
-        const void* bytes = loaded ? LockResource(loaded) : nullptr;
-        const DWORD size = resource ? SizeofResource(module, resource) : 0;
-        if (!bytes || size == 0)
+        const void* bytes = nullptr;
+        DWORD size = 0;
+        if (!FindPngResource(module, id, bytes, size))
             return nullptr;
 
         auto picture = std::make_unique<SilentPicture>();
@@ -60,10 +59,11 @@ public:
         // FALSE: the stream leaves the block to the picture.
         if (FAILED(CreateStreamOnHGlobal(picture->m_block, FALSE, stream.Out())) || !stream)
             return nullptr;
-        if (DllExports::GdipCreateBitmapFromStream(stream.Get(), &picture->m_bitmap) != Ok || !picture->m_bitmap)
+        if (DllExports::GdipCreateBitmapFromStream(stream.Get(), picture->m_bitmap.Out()) != Ok ||
+            !picture->m_bitmap.Get())
             return nullptr;
         UINT width = 0;
-        if (DllExports::GdipGetImageWidth(picture->m_bitmap, &width) != Ok || width == 0)
+        if (DllExports::GdipGetImageWidth(picture->m_bitmap.Get(), &width) != Ok || width == 0)
             return nullptr;
         return picture;
     }
@@ -75,13 +75,13 @@ public:
         GpGraphics* graphics = nullptr;
         if (DllExports::GdipCreateFromHDC(dc, &graphics) != Ok || !graphics)
             return;
-        DllExports::GdipDrawImageI(graphics, m_bitmap, x, y);
+        DllExports::GdipDrawImageI(graphics, m_bitmap.Get(), x, y);
         DllExports::GdipDeleteGraphics(graphics);
     }
 
 private:
     HGLOBAL m_block = nullptr;
-    GpBitmap* m_bitmap = nullptr;
+    GpBitmapOwner m_bitmap;
 };
 
 namespace {
@@ -238,12 +238,9 @@ int RunSilentUpdateDialog()
         if (IsStopping())
             return -1;
         auto dialog = std::make_unique<CLibSilentUpdateDlg>(&g_settings);
-        if (!g_pSilentUpdateDlg.Claim(dialog.get()))
+        const RunningDialog<CLibSilentUpdateDlg>::ScopedClaim claim(g_pSilentUpdateDlg, dialog.get());
+        if (!claim.Held())
             return -1;
-        struct Unclaim {
-            CLibSilentUpdateDlg* dialog;
-            ~Unclaim() { g_pSilentUpdateDlg.Clear(dialog); }
-        } unclaim{dialog.get()};
         const HWND owner = g_settings.Get(&SettingsFields::m_pParentWnd);
         const INT_PTR result = dialog->RunModal(owner && IsWindow(owner) ? owner : nullptr);
         // A close request that came in after the loop had ended waits for

@@ -121,4 +121,12 @@ private:
     HGDIOBJ m_previous;
 };
 
+// Fills `rect` of `dc` with one colour; nothing when no brush can be made.
+inline void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
+{
+    Brush brush(CreateSolidBrush(colour));
+    if (brush)
+        FillRect(dc, &rect, brush.Get());
+}
+
 }  // namespace platform

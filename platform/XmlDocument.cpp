@@ -159,6 +159,21 @@ Prolog ScanBytesProlog(const std::string& bytes)
     return ScanProlog(data + start, size - start);
 }
 
+// What a load answers for a prolog without parsing: S_OK for a plain one,
+// which goes on to the parser.
+HRESULT RefuseProlog(Prolog prolog)
+{
+    switch (prolog) {
+    case Prolog::DeclaresDocumentType:
+        return kDocumentTypeRefused;
+    case Prolog::NotXml:
+        return S_FALSE;
+    case Prolog::Plain:
+        break;
+    }
+    return S_OK;
+}
+
 // After a parse: a document type the scan did not see (an encoding that
 // hid it) is refused all the same.
 HRESULT RefuseDocumentType(IXMLDOMDocument* document, HRESULT parsed)
@@ -276,14 +291,9 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes)
 {
     if (!m_document)
         return E_POINTER;
-    switch (ScanBytesProlog(bytes)) {
-    case Prolog::DeclaresDocumentType:
-        return kDocumentTypeRefused;
-    case Prolog::NotXml:
-        return S_FALSE;
-    case Prolog::Plain:
-        break;
-    }
+    const HRESULT refused = RefuseProlog(ScanBytesProlog(bytes));
+    if (refused != S_OK)
+        return refused;
     // The parser reads the bytes from a stream, so it detects their encoding
     // from the declaration as it does for a file.
     ComPtr<IStream> stream;
@@ -309,14 +319,9 @@ HRESULT XmlDocument::LoadXml(const WString& text)
 {
     if (!m_document)
         return E_POINTER;
-    switch (ScanTextProlog(text)) {
-    case Prolog::DeclaresDocumentType:
-        return kDocumentTypeRefused;
-    case Prolog::NotXml:
-        return S_FALSE;
-    case Prolog::Plain:
-        break;
-    }
+    const HRESULT refused = RefuseProlog(ScanTextProlog(text));
+    if (refused != S_OK)
+        return refused;
     Bstr source(text);
     VARIANT_BOOL ok = VARIANT_FALSE;
     return RefuseDocumentType(m_document.Get(), m_document->loadXML(source.Get(), &ok));

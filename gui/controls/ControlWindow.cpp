@@ -45,6 +45,21 @@ bool ControlWindow::OnMessage(UINT, WPARAM, LPARAM, LRESULT&)
     return false;
 }
 
+bool ControlWindow::ShowAs(bool& stored, bool visible) const
+{
+    if (visible == stored)
+        return false;
+    stored = visible;
+    if (Exists())
+        ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE);
+    return true;
+}
+
+RECT ControlWindow::RectAt(const CPoint& position, const CSize& size)
+{
+    return RECT{position.x, position.y, position.x + size.cx, position.y + size.cy};
+}
+
 void ControlWindow::MoveWindowTo(const CPoint& position) const
 {
     SetWindowPos(m_hwnd, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | kKeepOrder);

@@ -34,6 +34,12 @@ protected:
     // window ends.
     void DestroyControl();
 
+    // The control's visibility `stored` becomes `visible`, and the window,
+    // when there is one, is shown or hidden to match. False, and nothing
+    // done, when it already was.
+    bool ShowAs(bool& stored, bool visible) const;
+    // The window rectangle at `position` of `size`.
+    static RECT RectAt(const CPoint& position, const CSize& size);
     // Moves or resizes the window, keeping its z-order.
     void MoveWindowTo(const CPoint& position) const;
     void ResizeWindowTo(const CSize& size) const;

@@ -43,7 +43,7 @@ bool CStaticText::Create(HWND parent)
     if (!EnsureTextClass())
         return false;
     const DWORD style = WS_CHILD | (m_visible ? WS_VISIBLE : 0);
-    return CreateControl(kClassName, L"CStaticText", style, RECT{0, 0, m_size.cx, m_size.cy}, parent, 0);
+    return CreateControl(kClassName, L"CStaticText", style, RectAt(CPoint(), m_size), parent, 0);
 }
 
 void CStaticText::SetText(const platform::WString& text)
@@ -77,11 +77,8 @@ void CStaticText::SetSize(const CSize& size)
 
 void CStaticText::SetVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    if (Exists())
-        ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE);
-    m_visible = visible;
+    // The layout is not laid out again.
+    ShowAs(m_visible, visible);
 }
 
 bool CStaticText::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
@@ -104,9 +101,7 @@ void CStaticText::OnEraseBkgnd(HDC dc) const
 {
     RECT clip{};
     GetClipBox(dc, &clip);
-    platform::Brush background(CreateSolidBrush(m_bkColor));
-    if (background)
-        FillRect(dc, &clip, background.Get());
+    platform::FillSolid(dc, clip, m_bkColor);
 }
 
 void CStaticText::OnPaint() const

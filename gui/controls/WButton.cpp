@@ -5,7 +5,7 @@ namespace corvane::gui {
 void CWButton::Create(HWND parent, UINT id)
 {
     const DWORD style = WS_CHILD | WS_TABSTOP | (m_visible ? WS_VISIBLE : 0) | (m_enabled ? 0 : WS_DISABLED);
-    const RECT rect{m_position.x, m_position.y, m_position.x + m_size.cx, m_position.y + m_size.cy};
+    const RECT rect = RectAt(m_position, m_size);
     if (CreateControl(L"BUTTON", m_caption, style, rect, parent, id))
         Send(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE);
 }
@@ -32,12 +32,7 @@ void CWButton::SetSize(const CSize& size)
 
 void CWButton::SetVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    if (Exists())
-        ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE);
-    if (m_pParent)
+    if (ShowAs(m_visible, visible) && m_pParent)
         m_pParent->Invalidate();
 }
 

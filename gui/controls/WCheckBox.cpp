@@ -11,7 +11,7 @@ namespace corvane::gui {
 void CWCheckBox::Create(HWND parent)
 {
     const DWORD style = WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | (m_visible ? WS_VISIBLE : 0);
-    const RECT rect{m_position.x, m_position.y, m_position.x + m_size.cx, m_position.y + m_size.cy};
+    const RECT rect = RectAt(m_position, m_size);
     if (!CreateControl(L"BUTTON", m_caption, style, rect, parent, kControlId))
         return;
     Send(WM_SETFONT, reinterpret_cast<WPARAM>(SharedCheckBoxFont()), TRUE);
@@ -54,12 +54,7 @@ void CWCheckBox::SetSize(const CSize& size)
 
 void CWCheckBox::SetVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    if (Exists())
-        ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE);
-    if (m_pParent)
+    if (ShowAs(m_visible, visible) && m_pParent)
         m_pParent->Invalidate();
 }
 

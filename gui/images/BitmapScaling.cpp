@@ -2,6 +2,7 @@
 
 #include <wincodec.h>
 
+#include "gui/images/TopDownDib.h"
 #include "platform/Com.h"
 #include "platform/Gdi.h"
 
@@ -20,16 +21,10 @@ HBITMAP ScaleBitmapWic(HBITMAP source, int width, int height)
     if (FAILED(factory->CreateBitmapFromHBITMAP(source, nullptr, WICBitmapUseAlpha, bitmap.Out())))
         return nullptr;
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down, as WIC copies the rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    // Top-down, as WIC copies the rows.
     void* pixels = nullptr;
-    platform::Bitmap scaled(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-    if (!scaled || !pixels)
+    platform::Bitmap scaled = CreateTopDownDib(width, height, pixels);
+    if (!scaled)
         return nullptr;
     platform::ComPtr<IWICBitmapScaler> scaler;
     if (FAILED(factory->CreateBitmapScaler(scaler.Out())) ||

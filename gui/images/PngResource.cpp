@@ -6,29 +6,13 @@
 #include <gdiplus.h>
 
 #include "gui/images/GdiPlusSession.h"
+#include "gui/images/GpBitmap.h"
+#include "gui/images/TopDownDib.h"
 #include "platform/Com.h"
 
 namespace {
 
 using namespace Gdiplus;
-
-// A GDI+ bitmap disposed with the scope.
-class GpBitmapOwner {
-public:
-    GpBitmapOwner() = default;
-    ~GpBitmapOwner()
-    {
-        if (m_bitmap)
-            DllExports::GdipDisposeImage(m_bitmap);
-    }
-    GpBitmapOwner(const GpBitmapOwner&) = delete;
-    GpBitmapOwner& operator=(const GpBitmapOwner&) = delete;
-    GpBitmap* Get() const { return m_bitmap; }
-    GpBitmap** Out() { return &m_bitmap; }
-
-private:
-    GpBitmap* m_bitmap = nullptr;
-};
 
 // The pixels of a GDI+ bitmap locked for reading as straight-alpha BGRA.
 class LockedBits {
@@ -57,14 +41,25 @@ private:
 
 }  // namespace
 
+bool FindPngResource(HMODULE module, UINT id, const void*& bytes, DWORD& size)
+{
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+    const void* locked = loaded ? LockResource(loaded) : nullptr;
+    const DWORD length = resource ? SizeofResource(module, resource) : 0;
+    if (!locked || length == 0)
+        return false;
+    bytes = locked;
+    size = length;
+    return true;
+}
+
 bool LoadPngResource(HMODULE module, UINT id, platform::Bitmap& out)
 {
     out.Reset();
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
-    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    const DWORD size = resource ? SizeofResource(module, resource) : 0;
-    if (!bytes || size == 0)
+    const void* bytes = nullptr;
+    DWORD size = 0;
+    if (!FindPngResource(module, id, bytes, size))
         return false;
 
     GdiPlusSession gdiPlus;
@@ -88,16 +83,10 @@ bool LoadPngResource(HMODULE module, UINT id, platform::Bitmap& out)
     if (!bits.Locked())
         return false;
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down, as GDI+ gives the rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    // Top-down, as GDI+ gives the rows.
     void* pixels = nullptr;
-    platform::Bitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-    if (!dib || !pixels)
+    platform::Bitmap dib = CreateTopDownDib(static_cast<int>(width), static_cast<int>(height), pixels);
+    if (!dib)
         return false;
     const BitmapData& data = bits.Data();
     const size_t rowBytes = static_cast<size_t>(width) * 4;

@@ -5,6 +5,11 @@
 
 #include "platform/Gdi.h"
 
+// The bytes of the resource `id` of type "PNG" in `module`, which live as
+// long as the module is loaded; false, with nothing given, when it is
+// missing or empty.
+bool FindPngResource(HMODULE module, UINT id, const void*& bytes, DWORD& size);
+
 // Decodes the PNG resource `id` of `module` with GDI+ into a 32-bit top-down
 // DIB section whose pixels keep the picture's straight (not premultiplied)
 // alpha. False, with `out` left empty, when the resource is missing or does

@@ -3,6 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "gui/images/TopDownDib.h"
+
 bool PremultiplyAlpha(HDC dc, HBITMAP bitmap, int width, int height)
 {
     if (!dc || !bitmap || width <= 0 || height <= 0 || width > 0x4000 || height > 0x4000)
@@ -23,13 +25,7 @@ bool PremultiplyAlpha(HDC dc, HBITMAP bitmap, int width, int height)
     if (described.header.biWidth != width || describedHeight != height)
         return false;
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDibInfo(width, height);
     std::vector<BYTE> pixels;
     try {
         pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);

@@ -7,6 +7,9 @@
 
 #include "gui/layout/LayoutItem.h"
 
+// The direction in which a layout lines up its items: a row's or a column's.
+enum class LayoutAxis { Horizontal, Vertical };
+
 class CBaseLayout : public ILayoutManager {
 public:
     CBaseLayout() = default;
@@ -40,6 +43,25 @@ public:
 
 protected:
     void DeleteOwnedItems();
+
+    // What a row and a column do alike, told along which axis their items
+    // follow one another. Along it the items' extents add up and the
+    // surplus is shared by the stretch weights; across it every item is on
+    // its own: stretched to the contents or aligned in them.
+    //
+    // The items' hints along the axis added up and across it the largest,
+    // hidden items included, plus margins.
+    CSize SizeHintAlong(LayoutAxis axis);
+    // Shares the surplus along the axis among the visible stretch items;
+    // those without weight keep their size, and no item shrinks below its
+    // hint.
+    void DistributeAlong(LayoutAxis axis);
+    // Stretches the visible items that carry a weight across the axis to the
+    // contents, less their margins.
+    void FillAcross(LayoutAxis axis);
+    // Places the visible items one after the other along the axis, each
+    // aligned across it; the sizes stay.
+    void PlaceAlong(LayoutAxis axis);
 
     CSize m_margins;
     std::vector<ILayoutItem*> m_items;  // in the order added; may hold an item twice

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include "platform/ole/UntypedDispatch.h"
+
 namespace platform {
 
 struct AmbientProperties {
@@ -22,12 +24,10 @@ HRESULT ReadAmbientProperty(const AmbientProperties& properties, DISPID id, VARI
 
 // IDispatch for a site object that derives from it (the site supplies
 // IUnknown). Ambient properties have no names and no type information.
-class AmbientDispatch : public IDispatch {
+class AmbientDispatch : public UntypedDispatch {
 public:
     explicit AmbientDispatch(const AmbientProperties& properties) : m_properties(properties) {}
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
                                             DISPID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,

@@ -9,6 +9,7 @@
 
 #include "platform/Com.h"
 #include "platform/ole/ComObject.h"
+#include "platform/ole/UntypedDispatch.h"
 
 namespace platform {
 
@@ -24,7 +25,7 @@ protected:
     ~EventHandler() = default;
 };
 
-class EventSink final : public ComObject, public IDispatch {
+class EventSink final : public ComObject, public UntypedDispatch {
 public:
     EventSink(REFIID events, EventHandler* handler) : m_events(events), m_handler(handler) {}
 
@@ -34,8 +35,6 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefObject(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseObject(); }
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;

@@ -10,32 +10,21 @@
 #include "resources/resource_ids.h"
 #include "tests/dialogs/ProgressDialogRun.h"
 #include "tests/support/SettingsFixture.h"
+#include "tests/support/WindowProbes.h"
+
+using testenv::SystemMessageFont;
+using testenv::TextOf;
 
 namespace {
 
 using progresstest::kBound;
 using progresstest::ProgressDialogRun;
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return text;
-}
-
 LOGFONTW FontOf(HWND window)
 {
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof(font), &font);
     return font;
-}
-
-LOGFONTW MessageFont()
-{
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    return metrics.lfMessageFont;
 }
 
 const wchar_t kEnglishText[] = L"Downloading. Please wait...";
@@ -79,7 +68,7 @@ TEST_P(ProgressDialogTexts, ComeInTheConfiguredLanguageAndTheMessageFont)
 
     // The text and Cancel are in the message font; the bar keeps the
     // template's font.
-    const LOGFONTW message = MessageFont();
+    const LOGFONTW message = SystemMessageFont();
     for (HWND window : {text, cancel}) {
         const LOGFONTW font = FontOf(window);
         EXPECT_EQ(message.lfHeight, font.lfHeight);

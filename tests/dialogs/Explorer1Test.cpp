@@ -11,6 +11,7 @@
 
 #include "TestEnv.h"
 #include "dialogs/Explorer1.h"
+#include "tests/support/WindowProbes.h"
 
 using platform::ComPtr;
 
@@ -108,23 +109,11 @@ bool CreateIn(CExplorer1& browser, HWND parent)
     return browser.Create(L"IExplore", kBrowserStyle, rect, parent, kBrowserId);
 }
 
-BOOL CALLBACK CountProcessDialog(HWND window, LPARAM counter)
-{
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[32] = {};
-    GetClassNameW(window, name, 32);
-    if (process == GetCurrentProcessId() && lstrcmpW(name, L"#32770") == 0)
-        ++*reinterpret_cast<int*>(counter);
-    return TRUE;
-}
-
-// Message boxes and other dialogs of this process (an error box would be one).
+// Message boxes and other dialogs of this process (an error box would be
+// one), shown or not.
 int ProcessDialogs()
 {
-    int count = 0;
-    EnumWindows(CountProcessDialog, reinterpret_cast<LPARAM>(&count));
-    return count;
+    return testenv::ProcessDialogs(false);
 }
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list)

@@ -14,20 +14,17 @@
 #include "engine/settings/LibSettings.h"
 #include "include/VantrelUpdate.h"
 #include "resources/resource_ids.h"
+#include "tests/dialogs/ShowDialogCheckBox.h"
 #include "tests/dialogs/UpdateDialogRun.h"
 #include "tests/support/SettingsFixture.h"
+#include "tests/support/WindowProbes.h"
 
 using dialogtest::DialogRun;
 using dialogtest::kBound;
 
-namespace {
+using testenv::TextOf;
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
+namespace {
 
 class NewVersionRun : public DialogRun {
 public:
@@ -54,11 +51,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        g_settings.Modify([](SettingsFields& f) {
-            f.ProductName = L"Vantrel Writer";
-            f.m_newVersion = L"2.5";
-            f.m_installedVersion = L"2.4.1";
-        });
+        SetOffer(L"Vantrel Writer", L"2.5", L"2.4.1");
     }
 };
 
@@ -360,56 +353,26 @@ INSTANTIATE_TEST_SUITE_P(Titles, NewVersionCaption, ::testing::ValuesIn(kCaption
 
 namespace {
 
-struct CheckBoxCase {
-    bool before;
-    int clicks;
-};
-
-class NewVersionCheckBox : public NewVersionDialog, public ::testing::WithParamInterface<CheckBoxCase> {};
+class NewVersionCheckBox : public NewVersionDialog,
+                           public ::testing::WithParamInterface<dialogtest::CheckBoxCase> {};
 
 }  // namespace
 
 TEST_P(NewVersionCheckBox, WritesTheSettingAtEveryClickAlsoWhenTheDialogIsCancelled)
 {
-    const CheckBoxCase& c = GetParam();
-    g_settings.Set(&SettingsFields::isShowNewVersionDlg, c.before);
+    g_settings.Set(&SettingsFields::isShowNewVersionDlg, GetParam().before);
     NewVersionRun run;
-    ASSERT_TRUE(run.Up());
-    const HWND box = run.Item(IDC_NEWVER_AUTO_DOWNLOAD);
-    EXPECT_EQ(c.before ? BST_CHECKED : BST_UNCHECKED, SendMessageW(box, BM_GETCHECK, 0, 0));
-    for (int i = 0; i < c.clicks; ++i) {
-        SendMessageW(box, BM_CLICK, 0, 0);
-        EXPECT_EQ(c.before != (i % 2 == 0), g_settings.Get(&SettingsFields::isShowNewVersionDlg));
-    }
-    dialogtest::PressKey(run, VK_ESCAPE);
-    ASSERT_TRUE(run.WaitEnded());
-    EXPECT_EQ(2, run.Result());
-    EXPECT_EQ(c.before != (c.clicks % 2 == 1), g_settings.Get(&SettingsFields::isShowNewVersionDlg));
-    EXPECT_FALSE(testenv::FileExists(settingsPath));
+    dialogtest::ExpectClicksChangeTheSetting(run, IDC_NEWVER_AUTO_DOWNLOAD, GetParam(), settingsPath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, NewVersionCheckBox,
-                         ::testing::Values(CheckBoxCase{false, 1}, CheckBoxCase{true, 1}, CheckBoxCase{false, 2},
-                                           CheckBoxCase{true, 2}));
+INSTANTIATE_TEST_SUITE_P(Clicks, NewVersionCheckBox, ::testing::ValuesIn(dialogtest::kCheckBoxCases));
 
 namespace {
 
-BOOL CALLBACK CountProcessDialog(HWND window, LPARAM counter)
-{
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[32] = {};
-    GetClassNameW(window, name, 32);
-    if (process == GetCurrentProcessId() && lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window))
-        ++*reinterpret_cast<int*>(counter);
-    return TRUE;
-}
-
+// The dialogs of this process that are shown.
 int ProcessDialogs()
 {
-    int count = 0;
-    EnumWindows(CountProcessDialog, reinterpret_cast<LPARAM>(&count));
-    return count;
+    return testenv::ProcessDialogs(true);
 }
 
 std::wstring HttpsPage()

@@ -17,6 +17,10 @@
 #include "WindowImage.h"
 #include "resources/resource_ids.h"
 #include "tests/dialogs/ProgressDialogRun.h"
+#include "tests/support/WindowProbes.h"
+
+using testenv::InClient;
+using testenv::MessageFontExtent;
 
 namespace {
 
@@ -47,27 +51,10 @@ struct Measured {
 Measured Measure(const wchar_t* text, const wchar_t* cancel)
 {
     Measured m;
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-    HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-    HGDIOBJ previous = SelectObject(dc, font);
-    GetTextExtentPoint32W(dc, L"A", 1, &m.base);
-    GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &m.text);
-    GetTextExtentPoint32W(dc, cancel, static_cast<int>(wcslen(cancel)), &m.cancel);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(font);
+    m.base = MessageFontExtent(L"A");
+    m.text = MessageFontExtent(text);
+    m.cancel = MessageFontExtent(cancel);
     return m;
-}
-
-RECT InClient(HWND dialog, HWND control)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
 }
 
 void ExpectAt(const RECT& rect, int x, int y, int width, int height)

@@ -23,6 +23,9 @@
 #include "engine/schedule/UpdateTimer.h"
 #include "include/VantrelUpdate.h"
 #include "resources/resource_ids.h"
+#include "tests/support/WindowProbes.h"
+
+using testenv::TextOf;
 
 namespace {
 
@@ -120,13 +123,6 @@ LRESULT CALLBACK CallingAgainWindow(HWND window, UINT message, WPARAM wParam, LP
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return text;
 }
 
 std::vector<std::wstring> ListItems(HWND combo)

@@ -15,33 +15,22 @@
 #include "gui/images/PngResource.h"
 #include "platform/ModulePath.h"
 #include "resources/resource_ids.h"
+#include "tests/dialogs/ShowDialogCheckBox.h"
 #include "tests/dialogs/UpdateDialogRun.h"
 #include "tests/support/SettingsFixture.h"
+#include "tests/support/WindowProbes.h"
 
 using dialogtest::DialogRun;
 using dialogtest::kBound;
 
-namespace {
+using testenv::InClient;
+using testenv::TextOf;
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
+namespace {
 
 bool Shown(HWND window)
 {
     return window && IsWindowVisible(window);
-}
-
-// The rectangle of a control in its dialog's client coordinates.
-RECT InClient(HWND dialog, HWND control)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
 }
 
 std::string Text(const RECT& r)
@@ -69,10 +58,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        g_settings.Modify([](SettingsFields& f) {
-            f.ProductName = L"Vantrel Writer";
-            f.m_newVersion = L"2.4.1";
-        });
+        SetOffer(L"Vantrel Writer", L"2.4.1", L"");
     }
 };
 
@@ -293,39 +279,18 @@ TEST_F(SilentDialog, IsOwnedByTheHostsWindowWhichItDisablesWhileItRuns)
 
 namespace {
 
-struct CheckBoxCase {
-    bool before;
-    int clicks;
-};
-
-class SilentDialogCheckBox : public SilentDialog, public ::testing::WithParamInterface<CheckBoxCase> {};
+class SilentDialogCheckBox : public SilentDialog, public ::testing::WithParamInterface<dialogtest::CheckBoxCase> {};
 
 }  // namespace
 
 TEST_P(SilentDialogCheckBox, WritesTheSettingAtEveryClickWhateverTheDialogEndsWith)
 {
-    const CheckBoxCase& c = GetParam();
-    g_settings.Set(&SettingsFields::isShowNewVersionDlg, c.before);
+    g_settings.Set(&SettingsFields::isShowNewVersionDlg, GetParam().before);
     SilentRun run;
-    ASSERT_TRUE(run.Up());
-    const HWND box = run.Item(IDC_SILENT_AUTO_DOWNLOAD);
-    EXPECT_EQ(c.before ? BST_CHECKED : BST_UNCHECKED, SendMessageW(box, BM_GETCHECK, 0, 0));
-    for (int i = 0; i < c.clicks; ++i) {
-        SendMessageW(box, BM_CLICK, 0, 0);
-        // In memory at once, before the dialog ends.
-        EXPECT_EQ(c.before != (i % 2 == 0), g_settings.Get(&SettingsFields::isShowNewVersionDlg));
-    }
-    dialogtest::PressKey(run, VK_ESCAPE);
-    ASSERT_TRUE(run.WaitEnded());
-    EXPECT_EQ(2, run.Result());
-    EXPECT_EQ(c.before != (c.clicks % 2 == 1), g_settings.Get(&SettingsFields::isShowNewVersionDlg));
-    // Nothing is written to disk by the dialog.
-    EXPECT_FALSE(testenv::FileExists(settingsPath));
+    dialogtest::ExpectClicksChangeTheSetting(run, IDC_SILENT_AUTO_DOWNLOAD, GetParam(), settingsPath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, SilentDialogCheckBox,
-                         ::testing::Values(CheckBoxCase{false, 1}, CheckBoxCase{true, 1}, CheckBoxCase{false, 2},
-                                           CheckBoxCase{true, 2}));
+INSTANTIATE_TEST_SUITE_P(Clicks, SilentDialogCheckBox, ::testing::ValuesIn(dialogtest::kCheckBoxCases));
 
 namespace {
 

@@ -27,8 +27,11 @@
 #include "resources/resource_ids.h"
 #include "tests/dialogs/UpdateDialogRun.h"
 #include "tests/support/SettingsFixture.h"
+#include "tests/support/WindowProbes.h"
 
 using dialogtest::DialogRun;
+
+using testenv::InClient;
 
 namespace {
 
@@ -51,14 +54,6 @@ public:
     {
     }
 };
-
-RECT InClient(HWND dialog, HWND control)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
 
 SIZE ClientSize(HWND window)
 {
@@ -159,12 +154,8 @@ protected:
         if (ChildDpi() == 0)
             GTEST_SKIP() << "runs in a child process at a DPI of its own";
         SettingsFixture::SetUp();
-        g_settings.Modify([](SettingsFields& f) {
-            f.ProductName = L"Vantrel Writer";
-            f.m_newVersion = L"2.5";
-            f.m_installedVersion = L"2.4.1";
-            f.lang = L"1033";
-        });
+        SetOffer(L"Vantrel Writer", L"2.5", L"2.4.1");
+        g_settings.Modify([](SettingsFields& f) { f.lang = L"1033"; });
     }
 };
 
@@ -288,11 +279,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        g_settings.Modify([](SettingsFields& f) {
-            f.ProductName = L"Vantrel Writer";
-            f.m_newVersion = L"2.5";
-            f.m_installedVersion = L"2.4.1";
-        });
+        SetOffer(L"Vantrel Writer", L"2.5", L"2.4.1");
         g_smallScreen = GetParam().work;
         m_previous = g_newVersionWorkArea;
         g_newVersionWorkArea = SmallScreen;

@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        g_settings.Modify([](SettingsFields& f) {
-            f.ProductName = L"Vantrel Writer";
-            f.m_newVersion = L"2.5";
-        });
+        SetOffer(L"Vantrel Writer", L"2.5", L"");
     }
 };
 

@@ -26,6 +26,17 @@ protected:
         testenv::WriteXmlDocument(settingsPath, root, children);
     }
 
+    // What a check leaves in the settings for the update dialogs: the
+    // product's name, the version offered and the one installed.
+    static void SetOffer(const wchar_t* product, const wchar_t* newVersion, const wchar_t* installedVersion)
+    {
+        g_settings.Modify([&](SettingsFields& f) {
+            f.ProductName = product;
+            f.m_newVersion = newVersion;
+            f.m_installedVersion = installedVersion;
+        });
+    }
+
     std::wstring settingsPath;
     testenv::ComScope com;
 };

@@ -11,30 +11,16 @@
 #include "gui/controls/WCheckBox.h"
 #include "gui/layout/HLayout.h"
 #include "platform/Gdi.h"
+#include "tests/support/WindowProbes.h"
+#include "tests/support/CountingRow.h"
 
 using corvane::gui::CStaticText;
 using corvane::gui::CWButton;
 using corvane::gui::CWCheckBox;
 
-namespace {
+using testenv::MessageFontExtent;
 
-// The extent of `text` in the system's message font, measured with plain
-// GDI calls.
-SIZE MessageFontExtent(const wchar_t* text)
-{
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-    HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(font);
-    return extent;
-}
+namespace {
 
 CSize WindowSize(HWND window)
 {
@@ -51,17 +37,6 @@ CPoint WindowPosition(HWND window)
     MapWindowPoints(nullptr, GetParent(window), &corner, 1);
     return corner;
 }
-
-// A row that counts its layouts.
-class CountingRow : public CHLayout {
-public:
-    void DoLayout() override
-    {
-        ++layouts;
-        CHLayout::DoLayout();
-    }
-    int layouts = 0;
-};
 
 // Counts the messages sent to one window of this thread.
 class SentMessages {

@@ -7,6 +7,7 @@
 #include "gui/layout/HLayout.h"
 #include "gui/layout/LayoutItemAdapter.h"
 #include "gui/layout/VLayout.h"
+#include "tests/support/CountingRow.h"
 
 namespace {
 
@@ -57,17 +58,6 @@ private:
     CPoint m_position = kNeverPlaced;
     bool m_visible = true;
     int* m_deletions = nullptr;
-};
-
-// A row that counts its layouts.
-class CountingRow : public CHLayout {
-public:
-    void DoLayout() override
-    {
-        ++layouts;
-        CHLayout::DoLayout();
-    }
-    int layouts = 0;
 };
 
 struct ItemCase {
