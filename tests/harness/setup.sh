@@ -29,6 +29,15 @@ done
 [ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
 export DISPLAY=$display
 
+# Wine finds a prefix's server by the folder's device and inode, and a folder
+# made where another was just removed often gets that one's inode: a server
+# left running for a removed prefix (a build folder deleted mid-run) would
+# then serve ours, with another prefix's registry. End any such server first;
+# the prefix itself must then be made by wineboot, from no folder at all.
+mkdir -p "$WINEPREFIX"
+wineserver -k </dev/null >/dev/null 2>&1 || true
+wineserver -w </dev/null >/dev/null 2>&1 || true
+rm -rf "$WINEPREFIX"
 wineboot -i </dev/null >"$harness/wineboot.log" 2>&1
 wineserver -w </dev/null >/dev/null 2>&1
 wineserver -p </dev/null >/dev/null 2>&1

@@ -6,6 +6,7 @@ harness=$1
 [ -d "$harness" ] || exit 0
 if [ -d "$harness/prefix" ]; then
     WINEPREFIX=$harness/prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$harness/prefix wineserver -w 2>/dev/null || true
 fi
 for pidfile in "$harness/server.pid" "$harness/xvfb.pid"; do
     [ -f "$pidfile" ] || continue

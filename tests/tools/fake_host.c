@@ -67,8 +67,20 @@ static void ReportWide(const wchar_t* text)
     Report(utf8);
 }
 
+/* Whether `path` lies in the system folder. Wine starts its own services
+   (services.exe, rpcss.exe, ...) on demand as children of whichever process
+   first needs them; they are never a launcher, which always runs from a
+   folder of the library's own. */
+static int InSystemFolder(const wchar_t* path)
+{
+    wchar_t system[MAX_PATH];
+    UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    return length > 0 && length < MAX_PATH && _wcsnicmp(path, system, length) == 0 && path[length] == L'\\';
+}
+
 /* Calls `visit` with the program path and id of each running child
-   process. Returns the number of children. */
+   process, the platform's own services left out. Returns the number of
+   children. */
 static int ForEachChild(void (*visit)(const wchar_t* path, DWORD pid))
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -88,6 +100,8 @@ static int ForEachChild(void (*visit)(const wchar_t* path, DWORD pid))
                 wcscpy(path, L"?");
             CloseHandle(process);
         }
+        if (InSystemFolder(path))
+            continue;
         ++count;
         if (visit)
             visit(path, entry.th32ProcessID);
