@@ -135,6 +135,10 @@ INT_PTR Dialog::RunModal(HWND owner)
     m_ended = false;
     m_result = -1;
 
+    // A popup cannot be owned by a child window: the system makes the
+    // child's top-level window the owner, and that is the one to disable.
+    if (owner && IsWindow(owner))
+        owner = GetAncestor(owner, GA_ROOT);
     // Disabled before the window exists, as a modal window's owner is, and
     // only when it was enabled: an owner disabled by someone else stays so.
     const bool ownerDisabled = owner && IsWindow(owner) && IsWindowEnabled(owner);

@@ -60,9 +60,9 @@ public:
 
     UINT TemplateId() const { return m_templateId; }
 
-    // Creates the dialog (owned by `owner`, which may be null), shows it and
-    // runs it until it is ended, then destroys its window. `owner`, when it
-    // was enabled, is disabled while the dialog runs and enabled again
+    // Creates the dialog (owned by `owner`, which may be null; for a child
+    // window, its top-level window), shows it and runs it until it is
+    // ended, then destroys its window. The owner, when it was enabled, is disabled while the dialog runs and enabled again
     // before the dialog's window is destroyed, so that it becomes active
     // again. Result: the value given by the last End before the loop saw the
     // dialog ended; -1 when the template is missing, the window cannot be

@@ -356,6 +356,36 @@ TEST(DialogOwner, DisabledWhileTheDialogRunsAndEnabledBeforeItIsDestroyed)
     EXPECT_EQ(owner.Handle(), GetActiveWindow());
 }
 
+// A host may give one of its child windows: a popup cannot be owned by a
+// child, so the child's top-level window owns the dialog, and that is the
+// window the user must not reach while the dialog runs.
+TEST(DialogOwner, AChildWindowGivenAsOwnerHasItsTopLevelWindowDisabled)
+{
+    OwnerWindow owner;
+    ASSERT_TRUE(owner.Handle());
+    platform::Window child;
+    ASSERT_TRUE(child.Create(L"STATIC", L"Child", WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 60}, owner.Handle()));
+    ProbeDialog dialog;
+    dialog.owner = owner.Handle();
+    HWND ownedBy = nullptr;
+    bool childEnabledAtInit = false;
+    dialog.onInit = [&](ProbeDialog& d) {
+        ownedBy = GetWindow(d.Handle(), GW_OWNER);
+        childEnabledAtInit = IsWindowEnabled(child.Handle()) != FALSE;
+        d.Post(WM_COMMAND, IDCANCEL, 0);
+    };
+
+    EXPECT_EQ(IDCANCEL, dialog.RunModal(child.Handle()));
+    EXPECT_EQ(owner.Handle(), ownedBy);
+    EXPECT_FALSE(dialog.ownerEnabledAtInit);
+    EXPECT_FALSE(dialog.ownerEnabledAtCommand);
+    EXPECT_TRUE(dialog.ownerEnabledAtDestroy);
+    EXPECT_TRUE(childEnabledAtInit) << "the child keeps its own state";
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle()));
+    EXPECT_TRUE(IsWindowEnabled(child.Handle()));
+    child.Destroy();
+}
+
 TEST(DialogOwner, AnOwnerDisabledBeforeStaysDisabled)
 {
     OwnerWindow owner;
