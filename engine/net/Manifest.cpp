@@ -7,6 +7,7 @@
 #include "platform/XmlDocument.h"
 #include "engine/module/Callbacks.h"
 #include "engine/module/Globals.h"
+#include "engine/net/HttpFetch.h"
 #include "engine/net/UrlSplit.h"
 
 using platform::WString;
@@ -20,13 +21,15 @@ bool FetchManifestWith(std::string& body, Opened&& opened)
 {
     platform::ScopedLock hold(g_manifestFetchLock);
     WString host, path, scheme;
+    ProxySettings proxy;
     g_settings.Modify([&](SettingsFields& f) {
         host = f.m_manifestHost;
         path = f.m_manifestPath;
         scheme = f.m_manifestScheme;
+        proxy = f.proxy;
     });
     HttpFetch fetch(g_manifestHandles);
-    if (!fetch.Open(host, path, scheme))
+    if (!fetch.Open(proxy, host, path, scheme))
         return false;
     opened();
     BodyRules rules;
@@ -151,7 +154,7 @@ bool GetWhatsNewHtml(VARIANT* html)
         return false;
 
     HttpFetch fetch(g_htmlHandles);
-    if (!fetch.Open(host, path, scheme))
+    if (!fetch.Open(g_settings.Get(&SettingsFields::proxy), host, path, scheme))
         return false;
     BodyRules rules;
     rules.lengthRequired = true;

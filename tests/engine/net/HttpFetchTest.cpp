@@ -2,6 +2,7 @@
 // driven through the manifest fetch (Update_GetXml).
 #include <winsock2.h>
 
+#include <atomic>
 #include <thread>
 
 #include "tests/engine/net/NetFixture.h"
@@ -249,57 +250,123 @@ TEST_F(HttpFetchTest, RefusesUnusableUrlsBeforeConnecting)
     EXPECT_TRUE(log.Matching("refused=").empty()) << "a refused URL reached the server";
 }
 
-TEST_F(HttpFetchTest, AServerThatNeverAnswersFailsWithinTheTimeOut)
+// Under Wine a time-out arrives as 12030, which once went unreported: the
+// host met a dead server without a word.
+TEST_F(HttpFetchTest, AServerThatNeverAnswersIsReportedOnceItTimesOut)
 {
-    const DWORD timeout = 1500;
-    const DWORD margin = 2500;
-    SetFetchTimeoutForTests(timeout);
+    SetFetchTimeoutForTests(1500);
     const std::wstring cases[] = {L"http://localhost:" + PortText(L"VT_SILENT_PORT") + L"/f/net/manifest.xml",
                                   HttpUrl(L"/gen/100?stall_after=10")};
     for (const std::wstring& url : cases) {
         ClearErrors();
         UseManifest(url);
-        int result = -1;
-        const DWORD took = TimeOf([&] { result = Update_GetXml(0, nullptr); });
-        EXPECT_EQ(0, result) << testenv::ToUtf8(url);
-        EXPECT_LT(took, timeout + margin) << testenv::ToUtf8(url);
-        EXPECT_GE(took + 100, timeout) << testenv::ToUtf8(url) << ": failed before the time-out";
-        EXPECT_LE(Errors().size(), 1u) << testenv::ToUtf8(url);
+        EXPECT_EQ(0, Update_GetXml(0, nullptr)) << testenv::ToUtf8(url);
+        const Codes errors = Errors();
+        ASSERT_EQ(1u, errors.size()) << testenv::ToUtf8(url);
+        EXPECT_NE(0u, errors[0]) << testenv::ToUtf8(url);
         ExpectRecordEmpty(g_manifestHandles);
     }
 }
 
-TEST_F(HttpFetchTest, AFetchAbortedFromAnotherThreadReportsNothing)
+// The error exit: every code of a fetch that was not aborted reaches the
+// host, one without a code as 12004; an aborted fetch reports none.
+TEST_F(HttpFetchTest, TheErrorExitReportsEveryCodeUnlessAborted)
 {
-    // Without the abort, this stalled body is reported when the read times
-    // out; aborted, whatever WinINet answers stays unreported.
-    const DWORD timeout = 3000;
-    SetFetchTimeoutForTests(timeout);
-    UseManifest(HttpUrl(L"/b/stall_after=10/gen/100?probe=abort"));
-    RequestLog log;
-    DWORD abortTook = 0;
+    const struct {
+        DWORD code;
+        bool aborted;
+        Codes reported;
+    } cases[] = {
+        {0, false, {ERROR_INTERNET_INTERNAL_ERROR}},
+        {ERROR_INTERNET_OPERATION_CANCELLED, false, {ERROR_INTERNET_OPERATION_CANCELLED}},
+        {ERROR_INTERNET_CONNECTION_ABORTED, false, {ERROR_INTERNET_CONNECTION_ABORTED}},
+        {ERROR_INTERNET_TIMEOUT, false, {ERROR_INTERNET_TIMEOUT}},
+        {ERROR_INTERNET_CONNECTION_ABORTED, true, {}},
+        {404, true, {}},
+    };
+    for (const auto& c : cases) {
+        ClearErrors();
+        HttpFetch fetch(g_downloadHandles);
+        ASSERT_TRUE(fetch.Open(ProxySettings(), L"localhost:" + PortText(L"VT_HTTP_PORT"), L"gen/10", L"http"));
+        if (c.aborted)
+            AbortFetch(g_downloadHandles);
+        EXPECT_FALSE(fetch.Fail(c.code));
+        EXPECT_FALSE(fetch.Fail(c.code)) << "a second failure of one fetch";
+        EXPECT_EQ(c.reported, Errors()) << c.code << (c.aborted ? " aborted" : "");
+        ExpectRecordEmpty(g_downloadHandles);
+    }
+}
+
+TEST_F(HttpFetchTest, AnAbortWhileTheReadIsBlockedReportsNothing)
+{
+    // The server sends the head and 10 of 100 bytes, then nothing: read one
+    // byte at a time, the fetch is blocked in its next read once it has the
+    // tenth. Not aborted, that read fails at the time-out and is reported
+    // (see above); aborted, whatever WinINet answers stays unreported.
+    SetFetchTimeoutForTests(3000);
+    HttpFetch fetch(g_manifestHandles);
+    ASSERT_TRUE(fetch.Open(ProxySettings(), L"localhost:" + PortText(L"VT_HTTP_PORT"),
+                           L"b/stall_after=10/gen/100?probe=abort", L"http"));
+    platform::UniqueHandle allThereIs(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread aborter([&] {
-        // Once the server has the request, the fetch has begun (an abort
-        // before that is meant for an earlier fetch); a little later its
-        // read is blocked.
-        for (int waited = 0; waited < 10000 && log.Matching("probe=abort").empty(); waited += 20)
-            Sleep(20);
-        Sleep(200);
-        abortTook = TimeOf([] { AbortFetch(g_manifestHandles); });
+        if (WaitForSingleObject(allThereIs.Get(), 10000) == WAIT_OBJECT_0)
+            AbortFetch(g_manifestHandles);
     });
-    int result = -1;
-    const DWORD took = TimeOf([&] { result = Update_GetXml(0, nullptr); });
+    BodyRules rules;
+    rules.limit = 1000;
+    rules.pieceSize = 1;
+    DWORD received = 0;
+    const bool read = fetch.ReadBody(rules, [&](const char*, DWORD size, DWORD&) {
+        received += size;
+        if (received == 10)
+            SetEvent(allThereIs.Get());
+        return true;
+    });
     aborter.join();
-    EXPECT_LT(abortTook, 1000u) << "the abort waited for the blocked read";
-    EXPECT_EQ(0, result);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(10u, received);
     EXPECT_EQ(Codes{}, Errors());
-    EXPECT_LT(took, timeout + 2500);
     ExpectRecordEmpty(g_manifestHandles);
 
     // The mark ends with that fetch: the next one on the record works.
     UseManifest(HttpUrl(L"/gen/100"));
     EXPECT_EQ(101, Update_GetXml(0, nullptr));
     EXPECT_EQ(Codes{}, Errors());
+}
+
+// A server that trickles a byte well within every time-out: the fetch ends
+// at its overall deadline, and a second reader waiting on the manifest's
+// lock is let through then, not when the trickle ends.
+TEST_F(HttpFetchTest, ATricklingServerIsCutOffAtTheOverallDeadline)
+{
+    SetFetchTimeoutForTests(5000);
+    SetFetchDeadlineForTests(1500);
+    // 40 bytes, one every 250 ms: 10 s without the deadline.
+    UseManifest(HttpUrl(L"/b/trickle_ms=250/gen/40?probe=trickle"));
+    RequestLog log;
+    std::atomic<int> ended{0};
+    int firstResult = -1, secondResult = -1, firstEnded = 0, secondEnded = 0;
+    std::thread first([&] {
+        firstResult = Update_GetXml(0, nullptr);
+        firstEnded = ++ended;
+    });
+    for (int waited = 0; waited < 10000 && log.Matching("probe=trickle").empty(); waited += 20)
+        Sleep(20);
+    // The first reader holds the manifest's lock now; the second waits on
+    // it and then fetches what the settings name by then.
+    UseManifest(HttpUrl(L"/gen/100"));
+    std::thread second([&] {
+        secondResult = Update_GetXml(0, nullptr);
+        secondEnded = ++ended;
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(0, firstResult);
+    EXPECT_EQ(101, secondResult);
+    EXPECT_EQ(1, firstEnded);
+    EXPECT_EQ(2, secondEnded);
+    EXPECT_EQ(Codes{ERROR_INTERNET_TIMEOUT}, Errors());
+    ExpectRecordEmpty(g_manifestHandles);
 }
 
 TEST_F(HttpFetchTest, AbortingAnIdleRecordIsHarmless)

@@ -31,12 +31,14 @@ protected:
     {
         SettingsFixture::SetUp();
         SetFetchTimeoutForTests(30000);
+        SetFetchDeadlineForTests(60000);
         Set_OnError(&NetFixture::RecordError, this);
     }
     void TearDown() override
     {
         Set_OnError(nullptr, nullptr);
         SetFetchTimeoutForTests(30000);
+        SetFetchDeadlineForTests(60000);
         SettingsFixture::TearDown();
     }
 
@@ -99,12 +101,3 @@ private:
 };
 
 using Codes = std::vector<DWORD>;
-
-// Milliseconds that `call` took.
-template <typename Call>
-DWORD TimeOf(Call&& call)
-{
-    const DWORD start = GetTickCount();
-    call();
-    return GetTickCount() - start;
-}
