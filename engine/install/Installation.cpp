@@ -22,7 +22,8 @@ DWORD LastErrorOr(DWORD fallback)
 }
 
 // One installation is handed over at a time: the product name in g_proxy
-// and the launcher's path and id are written together.
+// and the launcher's path and id (g_proxyPath, g_proxyPid) are written
+// together, and the path and id are read together, under this lock.
 platform::CriticalSection& LaunchLock()
 {
     static platform::CriticalSection lock;
@@ -80,11 +81,12 @@ private:
     HANDLE m_search;
 };
 
-// 16 hexadecimal digits nobody can foresee.
+// 16 hexadecimal digits nobody can foresee; empty when no GUID can be had.
 WString UnforeseeableName()
 {
     GUID guid{};
-    CoCreateGuid(&guid);
+    if (FAILED(CoCreateGuid(&guid)))
+        return WString();
     static const wchar_t digits[] = L"0123456789ABCDEF";
     WString name;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&guid);
@@ -102,7 +104,10 @@ DWORD CreatePrivateFolder(const WString& temporary, WString& name)
 {
     DWORD error = ERROR_ALREADY_EXISTS;
     for (int attempt = 0; attempt < 16 && error == ERROR_ALREADY_EXISTS; ++attempt) {
-        const WString candidate = kLauncherFolderPrefix + UnforeseeableName();
+        const WString digits = UnforeseeableName();
+        if (digits.empty())
+            return ERROR_GEN_FAILURE;  // a name others could foresee is never used
+        const WString candidate = kLauncherFolderPrefix + digits;
         if (CreateDirectoryW((temporary + candidate).c_str(), nullptr)) {
             name = candidate;
             return ERROR_SUCCESS;
@@ -120,8 +125,10 @@ void RemoveLauncherFolder(const WString& folder)
     RemoveDirectoryW(folder.c_str());
 }
 
-// Starts the launcher for the installer; see CLibProxy::RunProxy. Publishes
-// the launcher's path (once written) and id (once started).
+// Starts the launcher for the installer; see CLibProxy::RunProxy. Only a
+// launcher that runs replaces the pair of the one started before: a path
+// paired with an earlier launcher's id would hide that launcher, which still
+// waits to install.
 DWORD LaunchInstaller(const WString& installerPath, const WString& installerParams)
 {
     platform::ScopedLock hold(LaunchLock());
@@ -129,11 +136,30 @@ DWORD LaunchInstaller(const WString& installerPath, const WString& installerPara
     WString proxyPath;
     DWORD pid = 0;
     const DWORD error = g_proxy.RunProxy(installerPath, installerParams, proxyPath, pid);
-    if (!proxyPath.empty())
+    if (error == ERROR_SUCCESS) {
         g_proxyPath.Set(proxyPath);
-    if (error == ERROR_SUCCESS)
         g_proxyPid.store(pid);
+    }
     return error;
+}
+
+// Whether process `pid` runs the file `path`.
+bool ProcessRunsFile(DWORD pid, const WString& path)
+{
+    if (pid == 0 || path.empty())
+        return false;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+    if (!process || WaitForSingleObject(process.Get(), 0) != WAIT_TIMEOUT)
+        return false;
+    std::vector<wchar_t> image(MAX_PATH);
+    for (;;) {
+        DWORD size = static_cast<DWORD>(image.size());
+        if (QueryFullProcessImageNameW(process.Get(), 0, image.data(), &size))
+            return WString(image.data(), size) == path;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768)
+            return false;
+        image.resize(image.size() * 2);
+    }
 }
 
 // A new version is being installed (its launcher runs): the versions skipped
@@ -246,7 +272,6 @@ DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installer
     const WString proxyPath = ExtractProxy(error, held);
     if (proxyPath.empty())
         return error;
-    outProxyPath = proxyPath;
 
     // The launcher captions its windows with the title it is given.
     std::vector<wchar_t> title(m_productName.begin(), m_productName.end());
@@ -267,35 +292,30 @@ DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installer
     // The launcher runs on its own; the library keeps no handle to it.
     UniqueHandle process(created.hProcess);
     UniqueHandle thread(created.hThread);
+    outProxyPath = proxyPath;
     outPid = created.dwProcessId;
     return ERROR_SUCCESS;
 }
 
+LauncherIdentity LastLauncher()
+{
+    platform::ScopedLock hold(LaunchLock());
+    LauncherIdentity last;
+    last.path = g_proxyPath.Get();
+    last.pid = g_proxyPid.load();
+    return last;
+}
+
 bool IsProxyProcessRunning(const WString& path)
 {
-    const DWORD pid = g_proxyPid.load();
-    if (pid == 0)
-        return false;
-    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
-    if (!process || WaitForSingleObject(process.Get(), 0) != WAIT_TIMEOUT)
-        return false;
-    std::vector<wchar_t> image(MAX_PATH);
-    for (;;) {
-        DWORD size = static_cast<DWORD>(image.size());
-        if (QueryFullProcessImageNameW(process.Get(), 0, image.data(), &size))
-            return WString(image.data(), size) == path;
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768)
-            return false;
-        image.resize(image.size() * 2);
-    }
+    const LauncherIdentity last = LastLauncher();
+    return last.path == path && ProcessRunsFile(last.pid, path);
 }
 
 bool LastLauncherIsRunning()
 {
-    if (g_proxyPid.load() == 0)
-        return false;
-    const WString path = g_proxyPath.Get();
-    return !path.empty() && IsProxyProcessRunning(path);
+    const LauncherIdentity last = LastLauncher();
+    return ProcessRunsFile(last.pid, last.path);
 }
 
 void InstallUpdate(const WString& installerPath, const WString& installerParams)

@@ -23,7 +23,7 @@ extern CLibSettings g_settings;
 extern CLibProxy g_proxy;
 extern CLibStatistics g_statistics;
 extern CLibSkippedVersions g_skippedVersions;
-extern ProxyPath g_proxyPath;  // the launcher written out last
+extern ProxyPath g_proxyPath;  // the launcher started last (with g_proxyPid)
 
 // Plain records, zero at load.
 extern InternetHandles g_manifestHandles;  // Update_GetXml, Update_GetXmlTag
