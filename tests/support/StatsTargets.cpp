@@ -1,6 +1,9 @@
 #include "tests/support/StatsTargets.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cwchar>
 
 #include "tests/support/TestEnv.h"
 
@@ -93,6 +96,46 @@ void WriteStatisticsStore(const std::vector<std::pair<std::wstring, std::wstring
         children += "<Node><tag>" + XmlEscaped(ToUtf8(record.first)) + "</tag><val>" +
                     XmlEscaped(ToUtf8(record.second)) + "</val></Node>";
     WriteXmlDocument(DataFile(L"Statistics.xml"), "Statistics", children);
+}
+
+StatsRecords NumberedStatsRecords(size_t count)
+{
+    StatsRecords records;
+    for (size_t i = 0; i < count; ++i) {
+        wchar_t value[32];
+        swprintf(value, 32, L"r%04u-some-padding", static_cast<unsigned>(i));
+        const wchar_t* tag = i == count / 2 ? L"once" : i % 7 == 0 ? L"a" : i % 11 == 0 ? L"b" : L"k";
+        records.emplace_back(tag, value);
+    }
+    return records;
+}
+
+void ExpectDeliveredInOrder(const StatsRecords& records, const std::vector<std::string>& targets,
+                            const std::string& userId, size_t maxTargetBytes)
+{
+    EXPECT_GT(targets.size(), 1u) << "a store this large fits no single request";
+    size_t next = 0;
+    for (const std::string& target : targets) {
+        EXPECT_LE(target.size(), maxTargetBytes) << target.substr(0, 80);
+        EXPECT_EQ(userId, UserIdInTarget(target));
+        // A request holds the next stretch of the store: its positions are
+        // those that follow the last request's, each once.
+        std::vector<size_t> positions;
+        for (const SentRecord& sent : RecordsInTarget(target)) {
+            const size_t at = static_cast<size_t>(std::stoul(sent.value.substr(1, 4)));
+            if (at >= records.size()) {
+                ADD_FAILURE() << "no such record: " << sent.value;
+                continue;
+            }
+            EXPECT_EQ(ToUtf8(records[at].first), sent.tag) << sent.value;
+            EXPECT_EQ(sent.tag != "once", sent.bracketed) << sent.tag << " in " << sent.value;
+            positions.push_back(at);
+        }
+        std::sort(positions.begin(), positions.end());
+        for (size_t at : positions)
+            EXPECT_EQ(next++, at) << "a record twice, out of order or missing";
+    }
+    EXPECT_EQ(records.size(), next) << "records missing at the end";
 }
 
 }  // namespace testenv

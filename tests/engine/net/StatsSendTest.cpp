@@ -400,61 +400,21 @@ TEST_F(StatsSendTest, AnAbortedSendReportsNothingAndKeepsTheRecords)
     ExpectRecordEmpty(g_statsHandles);
 }
 
-namespace {
-
-// `count` records whose values tell their position: tag "k" for most, "a"
-// and "b" now and then, and "once" a single time in the middle.
-Records NumberedRecords(size_t count)
-{
-    Records records;
-    for (size_t i = 0; i < count; ++i) {
-        wchar_t value[32];
-        swprintf(value, 32, L"r%04u-some-padding", static_cast<unsigned>(i));
-        const wchar_t* tag = i == count / 2 ? L"once" : i % 7 == 0 ? L"a" : i % 11 == 0 ? L"b" : L"k";
-        records.emplace_back(tag, value);
-    }
-    return records;
-}
-
-size_t PositionOf(const std::string& value)
-{
-    return static_cast<size_t>(std::stoul(value.substr(1, 4)));
-}
-
-}  // namespace
-
 // The whole store arrives, each record once and in the store's order, in
 // requests that common servers accept; the repeated tags keep their "[]"
 // form in every request, also where their records straddle two of them.
 TEST_F(StatsSendTest, ALargeStoreGoesOutInBoundedRequestsCompleteAndInOrder)
 {
-    const Records records = NumberedRecords(1000);
+    const Records records = testenv::NumberedStatsRecords(1000);
     testenv::WriteStatisticsStore(records);
     UseStatsLink(L"many", L"/stats/ss-many");
     RequestLog log;
     SendAndWait();
 
-    const auto requests = StatsRequests(log);
-    ASSERT_GT(requests.size(), 1u);
-    size_t next = 0;
-    for (const auto& request : requests) {
-        EXPECT_LE(request.target.size(), kMaxStatsTargetBytes) << request.target.substr(0, 80);
-        EXPECT_EQ("USER-1", testenv::UserIdInTarget(request.target));
-        // A request holds the next stretch of the store: its positions are
-        // those that follow the last request's, each once.
-        std::vector<size_t> positions;
-        for (const testenv::SentRecord& sent : testenv::RecordsInTarget(request.target)) {
-            const size_t at = PositionOf(sent.value);
-            ASSERT_LT(at, records.size());
-            EXPECT_EQ(testenv::ToUtf8(records[at].first), sent.tag) << sent.value;
-            EXPECT_EQ(sent.tag != "once", sent.bracketed) << sent.tag << " in " << sent.value;
-            positions.push_back(at);
-        }
-        std::sort(positions.begin(), positions.end());
-        for (size_t at : positions)
-            EXPECT_EQ(next++, at) << "a record twice, out of order or missing";
-    }
-    EXPECT_EQ(records.size(), next);
+    std::vector<std::string> targets;
+    for (const auto& request : StatsRequests(log))
+        targets.push_back(request.target);
+    testenv::ExpectDeliveredInOrder(records, targets, "USER-1", kMaxStatsTargetBytes);
     EXPECT_EQ(Records{}, Stored());
     EXPECT_EQ(Codes{}, Errors());
 }
