@@ -297,25 +297,65 @@ TEST_F(HttpFetchTest, TheErrorExitReportsEveryCodeUnlessAborted)
     }
 }
 
+namespace {
+
+// Whether `thread` is inside a call into the platform: its instruction
+// pointer, read while it is suspended, lies outside this program's image.
+// Nothing that takes a lock runs while it is suspended.
+bool InsideThePlatform(HANDLE thread)
+{
+    const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const DWORD_PTR begin = reinterpret_cast<DWORD_PTR>(base);
+    const DWORD_PTR end = begin + nt->OptionalHeader.SizeOfImage;
+    if (SuspendThread(thread) == static_cast<DWORD>(-1))
+        return false;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    const bool read = GetThreadContext(thread, &context) != FALSE;
+    ResumeThread(thread);
+    return read && (context.Eip < begin || context.Eip >= end);
+}
+
+}  // namespace
+
 TEST_F(HttpFetchTest, AnAbortWhileTheReadIsBlockedReportsNothing)
 {
     // The server sends the head and 10 of 100 bytes, then nothing: read one
-    // byte at a time, the fetch is blocked in its next read once it has the
-    // tenth. Not aborted, that read fails at the time-out and is reported
-    // (see above); aborted, whatever WinINet answers stays unreported.
+    // byte at a time, the fetch blocks in its next read once it has the
+    // tenth. The abort comes once the reading thread has stayed inside that
+    // platform call with nothing more arriving. Not aborted, that read fails
+    // at the time-out and is reported (see above); aborted, whatever WinINet
+    // answers stays unreported.
     SetFetchTimeoutForTests(3000);
     HttpFetch fetch(g_manifestHandles);
     ASSERT_TRUE(fetch.Open(ProxySettings(), L"localhost:" + PortText(L"VT_HTTP_PORT"),
                            L"b/stall_after=10/gen/100?probe=abort", L"http"));
+    HANDLE self = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    platform::UniqueHandle reader(self);
     platform::UniqueHandle allThereIs(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<DWORD> received{0};
+    std::atomic<bool> blockedWhenAborted{false};
     std::thread aborter([&] {
-        if (WaitForSingleObject(allThereIs.Get(), 10000) == WAIT_OBJECT_0)
-            AbortFetch(g_manifestHandles);
+        if (WaitForSingleObject(allThereIs.Get(), 10000) != WAIT_OBJECT_0)
+            return;
+        // Ten looks in a row, 20 ms apart, all inside the platform.
+        for (int inARow = 0, looks = 0; looks < 500; ++looks) {
+            inARow = InsideThePlatform(reader.Get()) && received == 10 ? inARow + 1 : 0;
+            if (inARow == 10) {
+                blockedWhenAborted = true;
+                break;
+            }
+            Sleep(20);
+        }
+        AbortFetch(g_manifestHandles);
     });
     BodyRules rules;
     rules.limit = 1000;
     rules.pieceSize = 1;
-    DWORD received = 0;
     const bool read = fetch.ReadBody(rules, [&](const char*, DWORD size, DWORD&) {
         received += size;
         if (received == 10)
@@ -323,8 +363,9 @@ TEST_F(HttpFetchTest, AnAbortWhileTheReadIsBlockedReportsNothing)
         return true;
     });
     aborter.join();
+    EXPECT_TRUE(blockedWhenAborted) << "the read was not seen blocked";
     EXPECT_FALSE(read);
-    EXPECT_EQ(10u, received);
+    EXPECT_EQ(10u, received.load());
     EXPECT_EQ(Codes{}, Errors());
     ExpectRecordEmpty(g_manifestHandles);
 
@@ -334,20 +375,24 @@ TEST_F(HttpFetchTest, AnAbortWhileTheReadIsBlockedReportsNothing)
     EXPECT_EQ(Codes{}, Errors());
 }
 
-// A server that trickles a byte well within every time-out: the fetch ends
-// at its overall deadline, and a second reader waiting on the manifest's
-// lock is let through then, not when the trickle ends.
+// A server that trickles the manifest one byte a second, well within every
+// time-out: the fetch ends at its overall deadline with 12002, and a second
+// reader waiting on the manifest's lock is let through then, not when the
+// trickle ends (40 s later).
 TEST_F(HttpFetchTest, ATricklingServerIsCutOffAtTheOverallDeadline)
 {
+    const DWORD deadline = 2500;
     SetFetchTimeoutForTests(5000);
-    SetFetchDeadlineForTests(1500);
-    // 40 bytes, one every 250 ms: 10 s without the deadline.
-    UseManifest(HttpUrl(L"/b/trickle_ms=250/gen/40?probe=trickle"));
+    SetFetchDeadlineForTests(deadline);
+    UseManifest(HttpUrl(L"/b/trickle_ms=1000/gen/40?probe=trickle"));
     RequestLog log;
     std::atomic<int> ended{0};
     int firstResult = -1, secondResult = -1, firstEnded = 0, secondEnded = 0;
+    ULONGLONG firstTook = 0, secondDone = 0;
+    const ULONGLONG start = GetTickCount64();
     std::thread first([&] {
         firstResult = Update_GetXml(0, nullptr);
+        firstTook = GetTickCount64() - start;
         firstEnded = ++ended;
     });
     for (int waited = 0; waited < 10000 && log.Matching("probe=trickle").empty(); waited += 20)
@@ -357,6 +402,7 @@ TEST_F(HttpFetchTest, ATricklingServerIsCutOffAtTheOverallDeadline)
     UseManifest(HttpUrl(L"/gen/100"));
     std::thread second([&] {
         secondResult = Update_GetXml(0, nullptr);
+        secondDone = GetTickCount64() - start;
         secondEnded = ++ended;
     });
     first.join();
@@ -366,6 +412,10 @@ TEST_F(HttpFetchTest, ATricklingServerIsCutOffAtTheOverallDeadline)
     EXPECT_EQ(1, firstEnded);
     EXPECT_EQ(2, secondEnded);
     EXPECT_EQ(Codes{ERROR_INTERNET_TIMEOUT}, Errors());
+    // At the deadline, give or take the byte that was on its way.
+    EXPECT_GE(firstTook, deadline - 100);
+    EXPECT_LE(firstTook, deadline + 2000);
+    EXPECT_LE(secondDone, firstTook + 2000) << "the second reader was held past the first one's end";
     ExpectRecordEmpty(g_manifestHandles);
 }
 
