@@ -75,9 +75,16 @@ typedef void(WINAPI* VantrelOnNoUpdatesAvailable)(void* context);
    *choice (preset to CHOICE_NONE) to a VantrelChoice. */
 typedef void(WINAPI* VantrelOnUserChoice)(int* choice, void* context);
 
-/* A fetch failed: a WinINet or system error code, an HTTP status from 400 to
-   599, or 1610 for a manifest that does not parse. Never 0, 12017 or 12030;
-   aborted transfers are not reported. */
+/* Something failed, on the thread that met it. A fetch reports a WinINet or
+   system error code, an HTTP status from 400 to 599, or 1610 for a manifest
+   that does not parse. Every failure of a fetch that was not ended on
+   purpose is reported, whatever its code: 12017 and 12030 as well (a
+   time-out may arrive as 12030), a failure without a code as 12004
+   (ERROR_INTERNET_INTERNAL_ERROR), and a fetch of the manifest, the
+   what's-new page or the statistics still unfinished after 60 s as 12002
+   (ERROR_INTERNET_TIMEOUT). Never 0. A transfer that the library ends on
+   purpose (stopping its work, Cancel in the progress dialog) is not
+   reported. Update_Install reports its own codes (see there). */
 typedef void(WINAPI* VantrelOnError)(DWORD code, void* context);
 
 /* A download has been written completely: its full path (VT_BSTR) and
@@ -100,11 +107,14 @@ VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
    installed version (VT_BSTR; "" for the product version of the host
    executable). Loads Settings.xml (missing or broken: defaults and a new
    user id) and settles what the last run left. Returns -1 for arguments of
-   another type or a URL that cannot be used, 1 when an installation
-   prepared in the last run was handed to the installer launcher (the host
-   should exit now; OnCloseApplication is not called), 0 otherwise - also
-   when the prepared installer is not trusted or the launcher could not be
-   started. The prepared installation is tried once: its flag is cleared in
+   another type, 1 when an installation prepared in the last run was handed
+   to the installer launcher (the host should exit now; OnCloseApplication
+   is not called), 0 otherwise - also when the prepared installer is not
+   trusted or the launcher could not be started, and for a URL that cannot
+   be fetched (without http:// or https://, without a host name, with a port
+   that is not a number from 1 to 65535): it is kept, and its first fetch reports
+   12006 (ERROR_INTERNET_UNRECOGNIZED_SCHEME) or 12005
+   (ERROR_INTERNET_INVALID_URL) through OnError. The prepared installation is tried once: its flag is cleared in
    Settings.xml first, and nothing is handed over when that cannot be
    saved. */
 VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
