@@ -3,10 +3,13 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(TOOLCHAIN_PREFIX i686-w64-mingw32)
-# The posix thread model gives std::thread and std::mutex (GoogleTest needs
-# them); winpthread is linked in statically like the other runtimes.
-set(CMAKE_C_COMPILER ${TOOLCHAIN_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TOOLCHAIN_PREFIX}-g++-posix)
+# The library and its launcher use the win32 thread model: its static runtime
+# needs no winpthread, whose start-up leaves an event and a thread handle
+# behind at every load of the DLL. The product uses Win32 primitives only, so
+# it has no use for std::thread or std::mutex. The test programs switch to the
+# -posix variant (tests/CMakeLists.txt), which has them.
+set(CMAKE_C_COMPILER ${TOOLCHAIN_PREFIX}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${TOOLCHAIN_PREFIX}-g++-win32)
 set(CMAKE_RC_COMPILER ${TOOLCHAIN_PREFIX}-windres)
 set(CMAKE_DLLTOOL ${TOOLCHAIN_PREFIX}-dlltool)
 set(CMAKE_NM ${TOOLCHAIN_PREFIX}-nm)

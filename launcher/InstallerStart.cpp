@@ -3,17 +3,14 @@
 #include <vector>
 
 #include "platform/InstallerTrust.h"
+#include "platform/LastError.h"
+
+using platform::LastErrorOr;
 
 namespace {
 
 // Missing from some SDK headers.
 constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
-
-DWORD LastErrorOr(DWORD fallback)
-{
-    const DWORD error = GetLastError();
-    return error ? error : fallback;
-}
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include "platform/LastError.h"
+
 namespace platform {
 
 namespace {
@@ -51,23 +53,13 @@ private:
     LONG m_result = TRUST_E_FAIL;
 };
 
-class ChainContext {
-public:
-    ChainContext() = default;
-    ~ChainContext()
-    {
-        if (m_chain)
-            CertFreeCertificateChain(m_chain);
-    }
-    ChainContext(const ChainContext&) = delete;
-    ChainContext& operator=(const ChainContext&) = delete;
-
-    PCCERT_CHAIN_CONTEXT* Out() { return &m_chain; }
-    PCCERT_CHAIN_CONTEXT Get() const { return m_chain; }
-
-private:
-    PCCERT_CHAIN_CONTEXT m_chain = nullptr;
+struct ChainContextTraits {
+    using Type = PCCERT_CHAIN_CONTEXT;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type value) { return value != nullptr; }
+    static void Free(Type value) { CertFreeCertificateChain(value); }
 };
+using ChainContext = UniqueResource<ChainContextTraits>;
 
 char kCodeSigningOid[] = szOID_PKIX_KP_CODE_SIGNING;
 
@@ -139,10 +131,8 @@ DWORD CheckSignerChain(const CRYPT_PROVIDER_SGNR& signer)
     ChainContext chain;
     if (!CertGetCertificateChain(nullptr, certificate, haveTime ? &asOf : nullptr, certificate->hCertStore, &para,
                                  0, nullptr, chain.Out()) ||
-        !chain.Get()) {
-        const DWORD error = GetLastError();
-        return error ? error : static_cast<DWORD>(CERT_E_CHAINING);
-    }
+        !chain.Get())
+        return LastErrorOr(static_cast<DWORD>(CERT_E_CHAINING));
     if (chain.Get()->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
         return ChainError(chain.Get());
     if (!NamesCodeSigning(certificate))
@@ -158,9 +148,7 @@ InstallerTrust CheckInstallerTrust(const wchar_t* path)
     trust.file.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                  nullptr));
     if (!trust.file) {
-        trust.error = GetLastError();
-        if (trust.error == ERROR_SUCCESS)
-            trust.error = ERROR_OPEN_FAILED;
+        trust.error = LastErrorOr(ERROR_OPEN_FAILED);
         return trust;
     }
 

@@ -4,6 +4,14 @@
 
 namespace platform {
 
+HMODULE ThisModule()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+    return module;
+}
+
 WString ModuleFilePath(HMODULE module)
 {
     std::vector<wchar_t> buffer(MAX_PATH);

@@ -1,5 +1,6 @@
-// Locks: a re-entrant critical section with its scoped holder, and the
-// busy guard that marks work already running.
+// Locks: a re-entrant critical section with its scoped holder, the holders
+// of a slim reader/writer lock, and the busy guard that marks work already
+// running.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +30,30 @@ public:
 
 private:
     CriticalSection& m_lock;
+};
+
+// A slim reader/writer lock held for the scope: alone, or shared with other
+// readers. The lock itself may be a constant-initialised SRWLOCK_INIT.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
+    ~ExclusiveLock() { ReleaseSRWLockExclusive(&m_lock); }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+private:
+    SRWLOCK& m_lock;
+};
+
+class SharedLock {
+public:
+    explicit SharedLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockShared(&m_lock); }
+    ~SharedLock() { ReleaseSRWLockShared(&m_lock); }
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+
+private:
+    SRWLOCK& m_lock;
 };
 
 // "Is this kind of work already running?" A count-1 semaphore rather than a

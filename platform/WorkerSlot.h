@@ -6,6 +6,7 @@
 #include <utility>
 #include <windows.h>
 
+#include "platform/Sync.h"
 #include "platform/WorkerThread.h"
 
 namespace platform {
@@ -28,7 +29,7 @@ public:
     std::shared_ptr<WorkerThread> Replace(Start&& start)
     {
         std::shared_ptr<WorkerThread> replaced;  // released after the lock
-        Exclusive hold(m_lock);
+        ExclusiveLock hold(m_lock);
         m_worker.swap(replaced);  // a start that fails or throws leaves null
         m_worker = std::forward<Start>(start)();
         return m_worker;
@@ -37,33 +38,20 @@ public:
     // The worker started last; null when none was started or it was taken.
     std::shared_ptr<WorkerThread> Get()
     {
-        AcquireSRWLockShared(&m_lock);
-        std::shared_ptr<WorkerThread> worker = m_worker;
-        ReleaseSRWLockShared(&m_lock);
-        return worker;
+        SharedLock hold(m_lock);
+        return m_worker;
     }
 
     // Empties the slot and gives back what it held.
     std::shared_ptr<WorkerThread> Take()
     {
         std::shared_ptr<WorkerThread> worker;
-        Exclusive hold(m_lock);
+        ExclusiveLock hold(m_lock);
         m_worker.swap(worker);
         return worker;
     }
 
 private:
-    class Exclusive {
-    public:
-        explicit Exclusive(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
-        ~Exclusive() { ReleaseSRWLockExclusive(&m_lock); }
-        Exclusive(const Exclusive&) = delete;
-        Exclusive& operator=(const Exclusive&) = delete;
-
-    private:
-        SRWLOCK& m_lock;
-    };
-
     SRWLOCK m_lock = SRWLOCK_INIT;
     std::shared_ptr<WorkerThread> m_worker;
 };

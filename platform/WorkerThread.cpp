@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ExportBarrier.h"
+#include "platform/ModulePath.h"
 #include "platform/Sync.h"
 
 namespace platform {
@@ -36,14 +37,6 @@ void Unregister(const WorkerThread* worker, std::shared_ptr<WorkerThread>& keep)
 }
 
 }  // namespace
-
-HMODULE ThisModule()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
 
 std::shared_ptr<WorkerThread> WorkerThread::Start(Body body)
 {

@@ -47,7 +47,4 @@ private:
 // not yet ended), for whoever has to wait for all of them.
 std::vector<std::shared_ptr<WorkerThread>> RunningWorkers();
 
-// The module that holds this code.
-HMODULE ThisModule();
-
 }  // namespace platform

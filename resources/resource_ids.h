@@ -1,4 +1,5 @@
-// Ids of the library's string table (resources/strings.rc).
+// Ids of the library's string table (resources/strings.rc) and of its
+// pictures (resources/images/images.rc).
 // Included by windres as well as by C++ code: plain #defines only.
 // Texts are loaded in the configured language through LoadLocalizedString,
 // which falls back to English; 16053 to 16055 exist in English only.
@@ -82,3 +83,15 @@
 // The installer launcher (resource type "RT_EXE", language 1049).
 #define IDR_PROXY_EXE                    16019
 #define IDR_PROXY_EXE_LANGUAGE           1049
+
+// Pictures, of the resource type "PNG" (their ids may equal string ids: the
+// types keep them apart).
+#define IDB_SILENT_PICTURE               16047  // silent-update dialog, 64 x 64
+#define IDB_SIDE_PANEL_100               16050  // side picture for 100 %, 126 x 350
+#define IDB_SIDE_PANEL_200               16051  // the same for 200 %, 252 x 700
+
+// Dialog templates (resources/dialogs.rc) and the ids of their controls.
+// Control ids belong to their dialog and may equal string ids.
+#define IDD_DOWNLOAD_PROGRESS            16014
+#define IDC_PROGRESS                     16011  // its progress bar
+#define IDC_PROGRESS_TEXT                16055  // its text

@@ -4,14 +4,11 @@
 #include <windows.h>
 
 #include "platform/ModulePath.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 
 using platform::ParseLeadingInt;
 using platform::WString;
 
-namespace {
-
-// The four 16-bit numbers of the host executable's product version.
 bool ReadHostProductVersion(WORD (&parts)[4])
 {
     const WString path = platform::ModuleFilePath();
@@ -35,6 +32,8 @@ bool ReadHostProductVersion(WORD (&parts)[4])
     parts[3] = LOWORD(fixed->dwProductVersionLS);
     return true;
 }
+
+namespace {
 
 std::vector<WString> SplitParts(const WString& text)
 {
@@ -103,16 +102,7 @@ int CompareLastParts(const WString& a, const WString& b)
 
 }  // namespace
 
-bool CLibProxy::GetHostProductVersion(WString& out)
-{
-    WORD parts[4];
-    if (!ReadHostProductVersion(parts))
-        return false;
-    out = platform::FormatW(L"%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]);
-    return true;
-}
-
-int CLibProxy::CompareVersions(WString current, WString candidate)
+int CompareVersionTexts(const WString& current, const WString& candidate)
 {
     if (candidate.empty())
         return kCandidateOlder;
@@ -143,7 +133,7 @@ bool ApplyMinimumVersionRule(const ManifestTagReader& readTag)
     if (!readTag(L"minimum_version", minimum))
         return false;
     const WString installed = g_settings.Get(&SettingsFields::m_installedVersion);
-    const bool forced = CLibProxy::CompareVersions(installed, minimum) == kCandidateNewer;
+    const bool forced = CompareVersionTexts(installed, minimum) == kCandidateNewer;
     const bool installerGui = forced || g_settings.Get(&SettingsFields::HowToInstallGUI);
     g_settings.Set(&SettingsFields::HowToInstall2, installerGui);
 

@@ -6,7 +6,7 @@
 // number: optional white space and sign, then decimal digits, up to the first
 // other character; a part that does not begin with a number reads as 0.
 //
-// CLibProxy::CompareVersions(current, candidate):
+// CompareVersionTexts(current, candidate), behind CLibProxy::CompareVersions:
 // - an empty candidate is older (1);
 // - an empty current compares with the host executable's product version
 //   (0.0.0.0 when it has none): the first four parts of the candidate, each
@@ -25,15 +25,22 @@
 #pragma once
 
 #include <functional>
+#include <windows.h>
 
 #include "platform/WideString.h"
-#include "engine/install/LibProxy.h"
 
 enum VersionOrder {
     kCandidateNewer = 0,
     kCandidateOlder = 1,  // or the candidate text is empty
     kSameVersion = 2,
 };
+
+// The rules above: a VersionOrder. Keeps no state; any thread may call it.
+int CompareVersionTexts(const platform::WString& current, const platform::WString& candidate);
+
+// The four 16-bit numbers of the host executable's product version (not its
+// file version); false when it carries no readable version information.
+bool ReadHostProductVersion(WORD (&parts)[4]);
 
 // Reads one manifest tag: true and `value` set when the tag was found. The
 // check threads pass their manifest reader; tests pass a table.

@@ -1,7 +1,10 @@
 // The statistics-store exports: thin wrappers around g_statistics.
+#include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "platform/ExportBarrier.h"
-#include "engine/module/Globals.h"
+#include "engine/net/StatsSender.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/Statistics.h"
 
 using platform::VariantArgument;
 using platform::WString;

@@ -4,22 +4,19 @@
 #include <vector>
 
 #include "platform/Handle.h"
-#include "platform/InstallerTrust.h"
-#include "platform/WorkerThread.h"
+#include "platform/LastError.h"
+#include "platform/ModulePath.h"
 #include "resources/resource_ids.h"
 #include "engine/module/Callbacks.h"
 #include "engine/settings/DataFolder.h"
-#include "engine/module/Globals.h"
+#include "engine/install/LibProxy.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/SkippedVersions.h"
 
+using platform::LastErrorOr;
 using platform::UniqueHandle;
 
 namespace {
-
-DWORD LastErrorOr(DWORD fallback)
-{
-    const DWORD error = GetLastError();
-    return error ? error : fallback;
-}
 
 // One installation is handed over at a time: the product name in g_proxy
 // and the launcher's path and id (g_proxyPath, g_proxyPid) are written
@@ -61,25 +58,6 @@ bool IsLauncherFolderName(const WString& name)
     }
     return true;
 }
-
-// A directory search, closed with FindClose.
-class FileSearch {
-public:
-    FileSearch(const WString& pattern, WIN32_FIND_DATAW& found) : m_search(FindFirstFileW(pattern.c_str(), &found)) {}
-    ~FileSearch()
-    {
-        if (Found())
-            FindClose(m_search);
-    }
-    FileSearch(const FileSearch&) = delete;
-    FileSearch& operator=(const FileSearch&) = delete;
-
-    bool Found() const { return m_search != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW& found) { return FindNextFileW(m_search, &found) != FALSE; }
-
-private:
-    HANDLE m_search;
-};
 
 // 16 hexadecimal digits nobody can foresee; empty when no GUID can be had.
 WString UnforeseeableName()
@@ -164,11 +142,15 @@ bool ProcessRunsFile(DWORD pid, const WString& path)
 
 // A new version is being installed (its launcher runs): the versions skipped
 // so far are forgotten when the settings say so. An installer that was not
-// started leaves them.
+// started leaves them. A list that cannot be cleared (the file busy or not
+// readable) is reported through OnError; the installation goes on.
 void EraseSkippedVersionsWhenConfigured()
 {
-    if (g_settings.Get(&SettingsFields::isEraseSkippedVer))
-        g_skippedVersions.Clear();
+    if (!g_settings.Get(&SettingsFields::isEraseSkippedVer))
+        return;
+    const HRESULT hr = g_skippedVersions.Clear();
+    if (FAILED(hr))
+        CallOnError(platform::ErrorCodeOf(hr));
 }
 
 }  // namespace
@@ -176,7 +158,9 @@ void EraseSkippedVersionsWhenConfigured()
 WString BuildLauncherCommandLine(DWORD hostPid, const WString& settingsPath, const WString& installerPath,
                                  const WString& installerParams)
 {
-    return std::to_wstring(hostPid) + L" \"" + settingsPath + L"\" \"" + installerPath + L"\" \"" +
+    // FormatW (the system's msvcrt), not std::to_wstring: that formats through
+    // MinGW's own printf, whose floating-point code would add 26 KB to the DLL.
+    return platform::FormatW(L"%lu", hostPid) + L" \"" + settingsPath + L"\" \"" + installerPath + L"\" \"" +
            installerParams + L"\"";
 }
 
@@ -188,8 +172,8 @@ WString GetSettingsFilePath()
 void RemoveEarlierLaunchers(const WString& temporary, const WString& keep)
 {
     WIN32_FIND_DATAW found;
-    FileSearch search(temporary + kLauncherFolderPrefix + L"*", found);
-    for (bool more = search.Found(); more; more = search.Next(found)) {
+    const platform::FileSearch search(FindFirstFileW((temporary + kLauncherFolderPrefix + L"*").c_str(), &found));
+    for (bool more = search.Valid(); more; more = FindNextFileW(search.Get(), &found) != FALSE) {
         const WString name = found.cFileName;
         // A link is never followed: what it leads to is not ours.
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -258,43 +242,6 @@ WString ExtractProxy(DWORD& error, UniqueHandle& held)
     error = ERROR_SUCCESS;
     RemoveEarlierLaunchers(temporary, name);
     return path;
-}
-
-DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installerParams, WString& outProxyPath,
-                          DWORD& outPid)
-{
-    const platform::InstallerTrust trust = platform::CheckInstallerTrust(installerPath.c_str());
-    if (!trust.Trusted())
-        return trust.error;
-
-    DWORD error = ERROR_SUCCESS;
-    UniqueHandle held;  // until the launcher has been started
-    const WString proxyPath = ExtractProxy(error, held);
-    if (proxyPath.empty())
-        return error;
-
-    // The launcher captions its windows with the title it is given.
-    std::vector<wchar_t> title(m_productName.begin(), m_productName.end());
-    title.push_back(L'\0');
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.lpTitle = title.data();
-
-    const WString commandLine =
-        BuildLauncherCommandLine(GetCurrentProcessId(), GetSettingsFilePath(), installerPath, installerParams);
-    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
-    writable.push_back(L'\0');
-
-    PROCESS_INFORMATION created{};
-    if (!CreateProcessW(proxyPath.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &created))
-        return LastErrorOr(ERROR_GEN_FAILURE);
-    // The launcher runs on its own; the library keeps no handle to it.
-    UniqueHandle process(created.hProcess);
-    UniqueHandle thread(created.hThread);
-    outProxyPath = proxyPath;
-    outPid = created.dwProcessId;
-    return ERROR_SUCCESS;
 }
 
 LauncherIdentity LastLauncher()

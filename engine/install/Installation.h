@@ -26,6 +26,12 @@ private:
     WString m_path;
 };
 
+// The launcher started last (module objects), one pair: its path and its
+// process id (empty and 0 until a launcher was started). Read them through
+// LastLauncher.
+extern ProxyPath g_proxyPath;
+extern std::atomic<DWORD> g_proxyPid;
+
 // The launcher started last: its file and its process id, one pair (an id
 // alone may be given to another program once the launcher has ended).
 struct LauncherIdentity {
@@ -39,15 +45,17 @@ LauncherIdentity LastLauncher();
 
 // Update_Install after its type checks, on the caller's thread: the launcher
 // is started for a trusted installer, the skipped versions are cleared when
-// isEraseSkippedVer is set, and the host is asked to exit
-// (OnCloseApplication); when nothing could be started, OnError receives why,
-// the skipped versions stay and the host is not asked to exit.
+// isEraseSkippedVer is set (a clearing that fails is reported through
+// OnError), and the host is asked to exit (OnCloseApplication); when nothing
+// could be started, OnError receives why, the skipped versions stay and the
+// host is not asked to exit.
 void InstallUpdate(const WString& installerPath, const WString& installerParams);
 
 // Update_Init's road for an installation prepared during the last run:
 // clears the flag in Settings.xml, hands the stored installer to the
 // launcher and, once it runs, clears the skipped versions when
-// isEraseSkippedVer is set. True when the launcher was started. Nothing is handed over when
+// isEraseSkippedVer is set (a clearing that fails is reported through
+// OnError). True when the launcher was started. Nothing is handed over when
 // the cleared flag could not be saved (it would come back at every launch).
 bool RunPreparedInstallation();
 

@@ -32,3 +32,6 @@ public:
     DWORD RunProxy(const platform::WString& installerPath, const platform::WString& installerParams,
                    platform::WString& outProxyPath, DWORD& outPid);
 };
+
+// The module's one CLibProxy (defined with the other module objects).
+extern CLibProxy g_proxy;

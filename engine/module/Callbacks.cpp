@@ -1,5 +1,6 @@
 #include "engine/module/Callbacks.h"
 
+#include "platform/Com.h"
 #include "platform/ExportBarrier.h"
 
 void CallOnError(DWORD code)
@@ -14,4 +15,17 @@ void CallOnCloseApplication()
     const auto callback = g_callbacks.onCloseApplication.Load();
     if (callback.pfn)
         platform::Guarded([&] { callback.pfn(callback.context); });
+}
+
+void CallOnDownloadComplete(const platform::WString& path, bool silent)
+{
+    const auto callback = g_callbacks.onDownloadComplete.Load();
+    if (!callback.pfn)
+        return;
+    VARIANT pathArgument = platform::Variant::MakeBstr(path);
+    VARIANT silentArgument;
+    VariantInit(&silentArgument);
+    silentArgument.vt = VT_BOOL;
+    silentArgument.boolVal = silent ? VARIANT_TRUE : VARIANT_FALSE;
+    platform::Guarded([&] { callback.pfn(pathArgument, silentArgument, callback.context); });
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "include/VantrelUpdate.h"
+#include "platform/WideString.h"
 
 // Written by the Set_On* exports without a lock. The function and its
 // context are stored and read as one value, so a caller always calls a
@@ -37,3 +38,6 @@ extern CallbackTable g_callbacks;
 // An exception thrown by the host's code stops here.
 void CallOnError(DWORD code);
 void CallOnCloseApplication();
+// `path` and `silent` reach the host as VARIANTs made for the call (VT_BSTR,
+// VT_BOOL), which belong to the host from then on.
+void CallOnDownloadComplete(const platform::WString& path, bool silent);

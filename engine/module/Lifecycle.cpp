@@ -1,10 +1,16 @@
 #include "engine/module/Lifecycle.h"
 
+#include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "platform/UtcDate.h"
-#include "engine/module/Globals.h"
 #include "engine/install/Installation.h"
+#include "engine/install/LibProxy.h"
+#include "engine/module/ParentWindow.h"
+#include "engine/module/StopState.h"
 #include "engine/net/UrlSplit.h"
+#include "engine/schedule/Schedule.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/Statistics.h"
 
 using platform::WString;
 
@@ -70,5 +76,12 @@ int InitializeLibrary(const WString& url, const WString& versionText)
 
 HRESULT CloseLibrary()
 {
+    {
+        // The stop: nothing new starts while it runs, and no timer thread
+        // outlives it.
+        StopScope stopping;
+        StopSchedule();
+        DetachParentWindow();
+    }
     return g_settings.Save();
 }

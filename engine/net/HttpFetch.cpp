@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/Sync.h"
 #include "engine/module/Callbacks.h"
 #include "engine/settings/LibSettings.h"
 
@@ -12,18 +13,6 @@ namespace {
 
 std::atomic<DWORD> g_fetchTimeout{30000};
 std::atomic<DWORD> g_fetchDeadline{60000};
-
-// Exclusive hold of a record's lock for the scope.
-class RecordLock {
-public:
-    explicit RecordLock(InternetHandles& record) : m_lock(record.lock) { AcquireSRWLockExclusive(&m_lock); }
-    ~RecordLock() { ReleaseSRWLockExclusive(&m_lock); }
-    RecordLock(const RecordLock&) = delete;
-    RecordLock& operator=(const RecordLock&) = delete;
-
-private:
-    SRWLOCK& m_lock;
-};
 
 void Store(HINTERNET& slot, HINTERNET handle)
 {
@@ -40,7 +29,7 @@ void CloseSlot(HINTERNET& slot)
 // record, and its value could then be handed out again before it is closed.
 void CloseAll(InternetHandles& record)
 {
-    RecordLock hold(record);
+    platform::ExclusiveLock hold(record.lock);
     CloseSlot(record.hRequest);
     CloseSlot(record.hConnect);
     CloseSlot(record.hInternet);
@@ -148,11 +137,18 @@ HttpFetch::~HttpFetch()
     Close();
 }
 
+LONG HttpFetch::Stop() const
+{
+    if (m_cancelled && InterlockedCompareExchange(m_cancelled, 0, 0) != 0)
+        return kFetchAborted;
+    return StopOf(m_record);
+}
+
 bool HttpFetch::MayProceed()
 {
     if (m_deadline != 0 && GetTickCount64() >= m_deadline)
         InterlockedCompareExchange(&m_record.stopped, kFetchPastDeadline, kFetchRunning);
-    return StopOf(m_record) == kFetchRunning;
+    return Stop() == kFetchRunning;
 }
 
 bool HttpFetch::Locked(const std::function<bool()>& step)
@@ -161,8 +157,8 @@ bool HttpFetch::Locked(const std::function<bool()>& step)
         SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
         return false;
     }
-    RecordLock hold(m_record);
-    if (StopOf(m_record) != kFetchRunning) {
+    platform::ExclusiveLock hold(m_record.lock);
+    if (Stop() != kFetchRunning) {
         SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
         return false;
     }
@@ -173,10 +169,8 @@ HINTERNET HttpFetch::Request()
 {
     if (!MayProceed())
         return nullptr;
-    AcquireSRWLockShared(&m_record.lock);
-    HINTERNET request = StopOf(m_record) == kFetchRunning ? m_record.hRequest : nullptr;
-    ReleaseSRWLockShared(&m_record.lock);
-    return request;
+    platform::SharedLock hold(m_record.lock);
+    return Stop() == kFetchRunning ? m_record.hRequest : nullptr;
 }
 
 void HttpFetch::StartDeadline()
@@ -214,14 +208,17 @@ bool HttpFetch::Fail(DWORD code)
     // and lose these handles. The stop is read afterwards, when no watchdog
     // can change it any more.
     Close();
-    const LONG stop = StopOf(m_record);
+    const LONG stop = Stop();
     if (stop == kFetchAborted)
         return false;  // stopped on purpose: whatever WinINet answered is no news
     if (stop == kFetchPastDeadline)
         code = ERROR_INTERNET_TIMEOUT;
     else if (code == 0)
         code = ERROR_INTERNET_INTERNAL_ERROR;
-    CallOnError(code);
+    if (m_deferReport)
+        m_pendingReport = code;
+    else
+        CallOnError(code);
     return false;
 }
 
@@ -234,7 +231,7 @@ bool HttpFetch::Open(const ProxySettings& proxy, const WString& host, const WStr
         // Only the deadline of the fetch before this one is over; an abort
         // ends this one too.
         InterlockedCompareExchange(&m_record.stopped, kFetchRunning, kFetchPastDeadline);
-        if (StopOf(m_record) != kFetchRunning)
+        if (Stop() != kFetchRunning)
             return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
     } else {
         // New work on this record: a stop meant for an earlier fetch is over.
@@ -350,6 +347,12 @@ bool HttpFetch::ReadBody(const BodyRules& rules, const std::function<bool(const 
             return Fail(kErrorBadContentLength);
         if (length > rules.limit)
             return Fail(kErrorBodyTooLarge);
+    }
+
+    if (rules.onLength) {
+        DWORD code = 0;
+        if (!rules.onLength(announced ? length : 0, code))
+            return Fail(code);
     }
 
     std::vector<char> piece(rules.pieceSize ? rules.pieceSize : 1024);

@@ -18,10 +18,12 @@ enum FetchStop : LONG {
     kFetchPastDeadline = 2,  // the overall deadline: reported as 12002
 };
 
-// The WinINet handles of one kind of fetch. One global record per kind, so
-// that another thread can abort a transfer with AbortFetch. A plain record:
-// zero at load, no constructor; empty (all handles null) whenever no fetch
-// runs on it. Only HttpFetch and AbortFetch change its fields.
+// The WinINet handles of one kind of fetch. One module-wide record per kind,
+// declared by the module that fetches with it, so that another thread can
+// abort a transfer with AbortFetch.
+// A plain record: zero at load, no constructor; empty (all handles null)
+// whenever no fetch runs on it. Only HttpFetch and AbortFetch change its
+// fields.
 struct InternetHandles {
     HINTERNET hInternet;  // from InternetOpenW
     HINTERNET hConnect;   // from InternetConnectW
@@ -72,6 +74,10 @@ struct BodyRules {
     bool lengthRequired = false;  // a response without Content-Length fails
     ULONGLONG limit = 0;          // largest body accepted
     DWORD pieceSize = 1024;       // bytes asked for by each read
+    // Called once the announced length is known (0 without one), before the
+    // first read, also for an empty body; false fails the fetch with the
+    // code it gives back.
+    std::function<bool(ULONGLONG length, DWORD& code)> onLength;
 };
 
 // Bounds of the bodies that are held in memory.
@@ -95,6 +101,16 @@ public:
     explicit HttpFetch(InternetHandles& record, FetchDeadline deadline = FetchDeadline::Overall,
                        FetchStart start = FetchStart::New)
         : m_record(record), m_hasDeadline(deadline == FetchDeadline::Overall), m_continues(start == FetchStart::Continued)
+    {
+    }
+    // A fetch that its owner can also cancel through a mark of its own,
+    // set from any thread before the owner aborts the record: unlike the
+    // record's mark, which every Open clears, it holds for this fetch even
+    // when it was set before Open. Such a fetch counts as aborted once the
+    // mark is set.
+    HttpFetch(InternetHandles& record, LONG& cancelled, FetchDeadline deadline)
+        : m_record(record), m_hasDeadline(deadline == FetchDeadline::Overall), m_continues(false),
+          m_cancelled(&cancelled)
     {
     }
     ~HttpFetch();
@@ -137,11 +153,21 @@ public:
     // The error exit with this code; always false.
     bool Fail(DWORD code);
 
+    // From now on a failure is not reported by the error exit but kept, for
+    // an owner that must finish other steps before the host hears of it.
+    void DeferReport() { m_deferReport = true; }
+    // The code the error exit kept (as it would have been reported); 0 when
+    // there is nothing to report (no failure, an aborted fetch).
+    DWORD PendingReport() const { return m_pendingReport; }
+
 private:
     bool FailWithLastError() { return Fail(GetLastError()); }
-    // Whether the fetch may go on: false once it was stopped from outside,
-    // or its deadline has passed (which then stops it).
+    // Whether the fetch may go on: false once it was stopped from outside
+    // (its record's mark, or its owner's), or its deadline has passed (which
+    // then stops it).
     bool MayProceed();
+    // Whether the fetch was stopped from outside, and how.
+    LONG Stop() const;
     // Runs `step` under the record's lock while the fetch may proceed (else
     // false with 12017 as the last error); the step keeps its last error.
     bool Locked(const std::function<bool()>& step);
@@ -161,6 +187,9 @@ private:
     const bool m_continues;
     ULONGLONG m_deadline = 0;  // GetTickCount64 value; 0: none
     HANDLE m_watchdog = nullptr;  // timer-queue timer
+    LONG* m_cancelled = nullptr;
     bool m_failed = false;
+    bool m_deferReport = false;
+    DWORD m_pendingReport = 0;
     DWORD m_status = 0;
 };

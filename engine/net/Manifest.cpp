@@ -6,8 +6,8 @@
 #include "platform/Com.h"
 #include "platform/XmlDocument.h"
 #include "engine/module/Callbacks.h"
-#include "engine/module/Globals.h"
 #include "engine/net/HttpFetch.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 
 using platform::WString;
@@ -46,30 +46,6 @@ WString ManifestText(const std::string& body)
     if (start == std::string::npos || start >= end)
         return WString();
     return platform::Utf8ToWide(body.data() + start, end - start);
-}
-
-// The first child element of `parent` named exactly `name`, in document
-// order: S_OK and the node, S_FALSE when there is none. The manifest is
-// searched by walking it rather than with a selection pattern, because
-// MSXML's pattern parser crashes the process on some plain names ("and",
-// "or").
-HRESULT FirstChildElement(IXMLDOMNode* parent, const WString& name, platform::ComPtr<IXMLDOMNode>& out)
-{
-    platform::ComPtr<IXMLDOMNode> child;
-    HRESULT hr = parent->get_firstChild(child.Out());
-    while (hr == S_OK && child) {
-        DOMNodeType type = NODE_INVALID;
-        platform::Bstr childName;
-        if (child->get_nodeType(&type) == S_OK && type == NODE_ELEMENT &&
-            child->get_nodeName(childName.Out()) == S_OK && childName.Text() == name) {
-            out = std::move(child);
-            return S_OK;
-        }
-        platform::ComPtr<IXMLDOMNode> next;
-        hr = child->get_nextSibling(next.Out());
-        child = std::move(next);
-    }
-    return FAILED(hr) ? hr : S_FALSE;
 }
 
 }  // namespace
@@ -122,13 +98,17 @@ bool GetManifestTag(const WString& tagName, VARIANT* value)
         return false;
     }
     platform::ComPtr<IXMLDOMNode> root, sectionNode, node;
-    if (FirstChildElement(document.Root(), L"Vantrel", root) != S_OK)
+    // The manifest is searched by walking it rather than with a selection
+    // pattern, because MSXML's pattern parser crashes the process on some
+    // plain names ("and", "or").
+    using platform::XmlDocument;
+    if (XmlDocument::FirstElementChild(document.Root(), L"Vantrel", root) != S_OK)
         return false;
     HRESULT found = S_FALSE;
-    if (!lang.empty() && FirstChildElement(root.Get(), section, sectionNode) == S_OK)
-        found = FirstChildElement(sectionNode.Get(), tagName, node);
+    if (!lang.empty() && XmlDocument::FirstElementChild(root.Get(), section, sectionNode) == S_OK)
+        found = XmlDocument::FirstElementChild(sectionNode.Get(), tagName, node);
     if (found != S_OK)
-        found = FirstChildElement(root.Get(), tagName, node);
+        found = XmlDocument::FirstElementChild(root.Get(), tagName, node);
     if (found != S_OK)
         return false;
     VARIANT typed;

@@ -11,7 +11,15 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include "platform/Sync.h"
 #include "platform/WideString.h"
+#include "engine/net/HttpFetch.h"
+
+// Module objects: the two fetch locks and the handles of the two fetches.
+extern platform::CriticalSection g_manifestFetchLock;  // serialises the manifest GET
+extern platform::CriticalSection g_htmlFetchLock;      // serialises Update_GetHTML
+extern InternetHandles g_manifestHandles;              // Update_GetXml, Update_GetXmlTag
+extern InternetHandles g_htmlHandles;                  // Update_GetHTML only
 
 // One GET of the manifest (the parts that Update_Init split) into `body`,
 // bounded at kMaxManifestBytes. False when it failed; the failure has been

@@ -4,8 +4,10 @@
 #include <map>
 
 #include "platform/Com.h"
+#include "platform/LastError.h"
 #include "engine/module/Callbacks.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/Statistics.h"
 #include "engine/net/HttpFetch.h"
 #include "engine/net/Manifest.h"
 #include "engine/net/UrlSplit.h"
@@ -39,12 +41,6 @@ size_t TargetBytes(const WString& path)
     for (wchar_t c : path)
         bytes += c < 0x80 ? 1 : 9;  // a UTF-16 unit is at most three UTF-8 bytes, %XX each
     return bytes;
-}
-
-// An HRESULT as an OnError code: the Win32 code it carries, else itself.
-DWORD ErrorCodeOf(HRESULT hr)
-{
-    return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
 }
 
 // Records the server accepted that are still in the store because their
@@ -172,7 +168,7 @@ DWORD SendStatsThreadProc(const SendStatsThreadParams* params)
             return false;
         }
         if (!accepted.reported) {
-            CallOnError(ErrorCodeOf(hr));
+            CallOnError(platform::ErrorCodeOf(hr));
             accepted.reported = true;
         }
         return true;

@@ -8,12 +8,14 @@
 #include <vector>
 #include <windows.h>
 
+#include "platform/Sync.h"
 #include "platform/WideString.h"
+#include "platform/WorkerSlot.h"
 #include "platform/WorkerThread.h"
+#include "engine/net/HttpFetch.h"
 
 class CLibSettings;
 class CLibStatistics;
-struct InternetHandles;
 
 // The statistics thread's parameter; every start fills g_sendStatsParams with
 // g_settings, g_statsHandles and g_statistics.
@@ -22,6 +24,12 @@ struct SendStatsThreadParams {
     InternetHandles* pHandles;  // the request's handles, closed by whoever aborts it
     CLibStatistics* pStatistics;
 };
+
+// Module objects of the statistics sending.
+extern platform::BusyGuard g_sendStatsMutex;     // statistics are being sent
+extern InternetHandles g_statsHandles;           // the statistics request
+extern SendStatsThreadParams g_sendStatsParams;  // filled by every start of the statistics thread
+extern platform::WorkerSlot g_pSendStatsThread;  // the statistics thread started last
 
 // RFC 3986 percent-encoding of the text's UTF-8 bytes: A-Z a-z 0-9 - . _ ~
 // stay, every other byte becomes %XX (upper-case hexadecimal).

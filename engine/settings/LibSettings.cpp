@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "platform/XmlText.h"
 #include "engine/settings/DataFolder.h"
 
 CLibSettings::CLibSettings()
@@ -38,4 +39,24 @@ int CLibSettings::SetDefaults()
     f.manualCheckLater = false;
     f.ProductName.clear();
     return 0;
+}
+
+bool CLibSettings::SetPersistedText(WString SettingsFields::*field, const WString& text)
+{
+    if (!platform::IsXmlText(text))
+        return false;
+    Set(field, text);
+    return true;
+}
+
+bool CLibSettings::SetProxy(const ProxySettings& proxy)
+{
+    if (proxy.Type < PROXY_NONE || proxy.Type > PROXY_SOCKS4)
+        return false;
+    for (const WString* text : {&proxy.Ip, &proxy.Port, &proxy.Login, &proxy.Pass}) {
+        if (!platform::IsXmlText(*text))
+            return false;
+    }
+    Set(&SettingsFields::proxy, proxy);
+    return true;
 }

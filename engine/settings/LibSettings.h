@@ -92,6 +92,14 @@ public:
     WString GetNewVersion() { return Get(&SettingsFields::m_newVersion); }
     WString GetProductName() { return Get(&SettingsFields::ProductName); }
 
+    // Setters of the texts that reach Settings.xml: a text that XML cannot
+    // carry is refused (false, nothing changed), since a file holding it
+    // could not be read back.
+    bool SetPersistedText(WString SettingsFields::*field, const WString& text);
+    // The whole proxy in one step; false, and nothing stored, for a type
+    // outside PROXY_NONE..PROXY_SOCKS4 or a text that XML cannot carry.
+    bool SetProxy(const ProxySettings& proxy);
+
     // Resets the preferences to their defaults with a new user id, in memory
     // only. Always 0.
     int SetDefaults();
@@ -99,17 +107,25 @@ public:
     // Settings.xml: Save writes the persisted fields (the HRESULT of the
     // first step that failed, S_OK when written); Load reads them back, or
     // resets to defaults when the file does not load. Load always gives 0.
-    // Both take COM on the calling thread themselves when it lacks it.
+    // Both take COM on the calling thread themselves when it lacks it. Load
+    // assigns only the persisted fields that the file holds, in one step
+    // under the lock: the run-time state set meanwhile by other threads
+    // stays. A file that exists but could not be read at the last Load
+    // (busy, no access, a document type declared) is never replaced: Save
+    // then fails with that reading's error.
     HRESULT Save();
     int Load();
 
 private:
     platform::CriticalSection m_lock;
     SettingsFields m_fields;
-    // Set when Load found Settings.xml present but unreadable (held open,
-    // no access): the defaults in memory must not replace it then.
-    DWORD m_unreadableFileError = 0;
+    // Why Settings.xml could not be read at the last Load; S_OK when it was
+    // read, or is missing or does not parse (nothing readable to lose).
+    HRESULT m_fileNotRead = S_OK;
 };
 
 // A new anonymous user id: a GUID as 36 upper-case characters, no braces.
 WString NewUserId();
+
+// The module's settings object (defined with the other module objects).
+extern CLibSettings g_settings;

@@ -1,7 +1,7 @@
 #include "engine/settings/LocalizedString.h"
 
-#include "platform/WorkerThread.h"
-#include "engine/module/Globals.h"
+#include "platform/ModulePath.h"
+#include "engine/settings/LibSettings.h"
 
 using platform::WString;
 

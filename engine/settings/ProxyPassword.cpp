@@ -4,6 +4,9 @@
 #include <wincrypt.h>
 
 #include "platform/Handle.h"
+#include "platform/LastError.h"
+
+using platform::LastErrorResult;
 
 using platform::WString;
 
@@ -12,12 +15,6 @@ namespace {
 // Marks the protected form; base64 never contains ':'.
 const wchar_t kProtectedPrefix[] = L"dpapi:";
 const size_t kPrefixLength = sizeof(kProtectedPrefix) / sizeof(wchar_t) - 1;
-
-HRESULT LastErrorResult()
-{
-    const DWORD error = GetLastError();
-    return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
 
 }  // namespace
 

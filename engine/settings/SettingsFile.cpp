@@ -4,13 +4,17 @@
 #include "engine/settings/LibSettings.h"
 #include "engine/settings/ProxyPassword.h"
 
+#include <climits>
+#include <functional>
+#include <vector>
+
 #include "platform/Com.h"
-#include "platform/Handle.h"
 #include "platform/XmlDocument.h"
 
 using platform::ComPtr;
 using platform::ParseLeadingInt;
 using platform::XmlDocument;
+using platform::XmlFileState;
 
 namespace {
 
@@ -62,33 +66,15 @@ HRESULT ReadSettingBool(const wchar_t* name, bool& out, XmlDocument& doc)
     return hr;
 }
 
-// An integer stored only when it lies in [low, high].
-void ReadSettingInRange(const wchar_t* name, int low, int high, int& out, XmlDocument& doc)
-{
-    int value = 0;
-    if (ReadSettingInt(name, value, doc) == S_OK && value >= low && value <= high)
-        out = value;
-}
-
-void ReadTimePart(const wchar_t* name, WORD& out, XmlDocument& doc)
-{
-    int value = 0;
-    if (ReadSettingInt(name, value, doc) == S_OK)
-        out = static_cast<WORD>(value & 0xFFFF);
-}
-
-// Builds the whole document; the first failing step ends it, so that a
-// document missing some setting is never written.
+// Builds the whole document and returns the first step that failed, so
+// that a document missing some setting is never written.
 HRESULT BuildSettingsDocument(const SettingsFields& f, XmlDocument& doc)
 {
     HRESULT hr = doc.AppendDeclaration();
-    ComPtr<IXMLDOMElement> root;
-    if (SUCCEEDED(hr))
-        hr = doc.AppendElement(nullptr, L"Settings", &root);
-    if (FAILED(hr))
-        return hr;
     ComPtr<IXMLDOMNode> settings;
-    if (FAILED(hr = root.As(IID_IXMLDOMNode, settings)))
+    if (SUCCEEDED(hr))
+        hr = doc.AppendElement(nullptr, L"Settings", &settings);
+    if (FAILED(hr))
         return hr;
     IXMLDOMNode* s = settings.Get();
 
@@ -112,10 +98,8 @@ HRESULT BuildSettingsDocument(const SettingsFields& f, XmlDocument& doc)
         if (FAILED(step))
             return step;
 
-    ComPtr<IXMLDOMElement> timeElement;
     ComPtr<IXMLDOMNode> time;
-    if (FAILED(hr = doc.AppendElement(s, L"m_timerUpdateVal", &timeElement)) ||
-        FAILED(hr = timeElement.As(IID_IXMLDOMNode, time)))
+    if (FAILED(hr = doc.AppendElement(s, L"m_timerUpdateVal", &time)))
         return hr;
     const SYSTEMTIME& t = f.m_timerUpdateVal;
     const HRESULT timeSteps[] = {
@@ -135,10 +119,8 @@ HRESULT BuildSettingsDocument(const SettingsFields& f, XmlDocument& doc)
     WString protectedPass;
     if (FAILED(hr = ProtectPassword(f.proxy.Pass, protectedPass)))
         return hr;
-    ComPtr<IXMLDOMElement> proxyElement;
     ComPtr<IXMLDOMNode> proxy;
-    if (FAILED(hr = doc.AppendElement(s, L"proxy", &proxyElement)) ||
-        FAILED(hr = proxyElement.As(IID_IXMLDOMNode, proxy)))
+    if (FAILED(hr = doc.AppendElement(s, L"proxy", &proxy)))
         return hr;
     const HRESULT proxySteps[] = {
         AppendIntElement(L"Type", f.proxy.Type, doc, proxy.Get()),
@@ -153,68 +135,95 @@ HRESULT BuildSettingsDocument(const SettingsFields& f, XmlDocument& doc)
     return S_OK;
 }
 
-void ReadSettingsDocument(XmlDocument& doc, SettingsFields& f)
+// What the file holds, as assignments to the persisted fields: one for each
+// element that was found and read, so that a missing element leaves its
+// field as it is. They are applied together under the settings lock, and
+// touch no other field.
+using Assignment = std::function<void(SettingsFields&)>;
+
+std::vector<Assignment> ReadSettingsDocument(XmlDocument& doc)
 {
-    ReadSettingString(L"ProductName", f.ProductName, doc);
-    ReadSettingString(L"installFilePath", f.installFilePath, doc);
-    ReadSettingString(L"installFilePathParams", f.installFilePathParams, doc);
-    ReadSettingBool(L"isRunInstall", f.isRunInstall, doc);
-    ReadSettingBool(L"HowToInstallGUI", f.HowToInstallGUI, doc);
-    ReadSettingBool(L"HowToInstall2", f.HowToInstall2, doc);
-    ReadSettingString(L"UserID", f.UserID, doc);
-    ReadSettingBool(L"isShowNewVersionDlg", f.isShowNewVersionDlg, doc);
-    ReadSettingBool(L"isSendStats", f.isSendStats, doc);
-    ReadSettingBool(L"isEraseSkippedVer", f.isEraseSkippedVer, doc);
-    ReadSettingInt(L"VisibleButtons", f.VisibleButtons, doc);
-    ReadSettingString(L"lang", f.lang, doc);
-    ReadSettingBool(L"manualCheckLater", f.manualCheckLater, doc);
-    ReadSettingInRange(L"timerUpdate", CHECK_NO, CHECK_MONTHLY, f.timerUpdate, doc);
+    std::vector<Assignment> found;
+    auto text = [&](const wchar_t* name, WString SettingsFields::*field) {
+        WString value;
+        if (ReadSettingString(name, value, doc) == S_OK)
+            found.push_back([field, value](SettingsFields& f) { f.*field = value; });
+    };
+    auto flag = [&](const wchar_t* name, bool SettingsFields::*field) {
+        bool value = false;
+        if (ReadSettingBool(name, value, doc) == S_OK)
+            found.push_back([field, value](SettingsFields& f) { f.*field = value; });
+    };
+    // An integer taken only when it lies in [low, high].
+    auto integer = [&](const wchar_t* name, int low, int high, auto store) {
+        int value = 0;
+        if (ReadSettingInt(name, value, doc) == S_OK && value >= low && value <= high)
+            found.push_back([store, value](SettingsFields& f) { store(f, value); });
+    };
+    // A part of the next check time: the integer's low 16 bits, unchecked.
+    auto timePart = [&](const wchar_t* name, WORD SYSTEMTIME::*part) {
+        int value = 0;
+        if (ReadSettingInt(name, value, doc) == S_OK)
+            found.push_back([part, value](SettingsFields& f) {
+                f.m_timerUpdateVal.*part = static_cast<WORD>(value & 0xFFFF);
+            });
+    };
+    auto proxyText = [&](const wchar_t* name, WString ProxySettings::*field) {
+        WString value;
+        if (ReadSettingString(name, value, doc) == S_OK)
+            found.push_back([field, value](SettingsFields& f) { f.proxy.*field = value; });
+    };
 
-    SYSTEMTIME& t = f.m_timerUpdateVal;
-    ReadTimePart(L"m_timerUpdateVal/Day", t.wDay, doc);
-    ReadTimePart(L"m_timerUpdateVal/DayOfWeek", t.wDayOfWeek, doc);
-    ReadTimePart(L"m_timerUpdateVal/Hour", t.wHour, doc);
-    ReadTimePart(L"m_timerUpdateVal/Milliseconds", t.wMilliseconds, doc);
-    ReadTimePart(L"m_timerUpdateVal/Minute", t.wMinute, doc);
-    ReadTimePart(L"m_timerUpdateVal/Month", t.wMonth, doc);
-    ReadTimePart(L"m_timerUpdateVal/Second", t.wSecond, doc);
-    ReadTimePart(L"m_timerUpdateVal/Year", t.wYear, doc);
+    text(L"ProductName", &SettingsFields::ProductName);
+    text(L"installFilePath", &SettingsFields::installFilePath);
+    text(L"installFilePathParams", &SettingsFields::installFilePathParams);
+    flag(L"isRunInstall", &SettingsFields::isRunInstall);
+    flag(L"HowToInstallGUI", &SettingsFields::HowToInstallGUI);
+    flag(L"HowToInstall2", &SettingsFields::HowToInstall2);
+    text(L"UserID", &SettingsFields::UserID);
+    flag(L"isShowNewVersionDlg", &SettingsFields::isShowNewVersionDlg);
+    flag(L"isSendStats", &SettingsFields::isSendStats);
+    flag(L"isEraseSkippedVer", &SettingsFields::isEraseSkippedVer);
+    integer(L"VisibleButtons", INT_MIN, INT_MAX, [](SettingsFields& f, int v) { f.VisibleButtons = v; });
+    text(L"lang", &SettingsFields::lang);
+    flag(L"manualCheckLater", &SettingsFields::manualCheckLater);
+    integer(L"timerUpdate", CHECK_NO, CHECK_MONTHLY, [](SettingsFields& f, int v) { f.timerUpdate = v; });
 
-    ReadSettingInRange(L"proxy/Type", PROXY_NONE, PROXY_SOCKS4, f.proxy.Type, doc);
-    ReadSettingString(L"proxy/Ip", f.proxy.Ip, doc);
-    ReadSettingString(L"proxy/Port", f.proxy.Port, doc);
-    ReadSettingString(L"proxy/Login", f.proxy.Login, doc);
+    timePart(L"m_timerUpdateVal/Day", &SYSTEMTIME::wDay);
+    timePart(L"m_timerUpdateVal/DayOfWeek", &SYSTEMTIME::wDayOfWeek);
+    timePart(L"m_timerUpdateVal/Hour", &SYSTEMTIME::wHour);
+    timePart(L"m_timerUpdateVal/Milliseconds", &SYSTEMTIME::wMilliseconds);
+    timePart(L"m_timerUpdateVal/Minute", &SYSTEMTIME::wMinute);
+    timePart(L"m_timerUpdateVal/Month", &SYSTEMTIME::wMonth);
+    timePart(L"m_timerUpdateVal/Second", &SYSTEMTIME::wSecond);
+    timePart(L"m_timerUpdateVal/Year", &SYSTEMTIME::wYear);
+
+    integer(L"proxy/Type", PROXY_NONE, PROXY_SOCKS4, [](SettingsFields& f, int v) { f.proxy.Type = v; });
+    proxyText(L"proxy/Ip", &ProxySettings::Ip);
+    proxyText(L"proxy/Port", &ProxySettings::Port);
+    proxyText(L"proxy/Login", &ProxySettings::Login);
     WString stored;
-    if (ReadSettingString(L"proxy/Pass", stored, doc) == S_OK)
-        f.proxy.Pass = UnprotectPassword(stored);
-}
-
-// The error that keeps an existing Settings.xml from being opened for
-// reading (held open without sharing, no access); 0 when it can be read or
-// does not exist.
-DWORD UnreadableFileError(const WString& path)
-{
-    platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file)
-        return 0;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+    if (ReadSettingString(L"proxy/Pass", stored, doc) == S_OK) {
+        const WString password = UnprotectPassword(stored);
+        found.push_back([password](SettingsFields& f) { f.proxy.Pass = password; });
+    }
+    return found;
 }
 
 }  // namespace
 
 HRESULT CLibSettings::Save()
 {
-    const SettingsFields fields = Snapshot();
-    DWORD unreadable;
+    SettingsFields fields;
+    HRESULT notRead;
     {
         platform::ScopedLock hold(m_lock);
-        unreadable = m_unreadableFileError;
+        fields = m_fields;
+        notRead = m_fileNotRead;
     }
-    if (unreadable)
-        return HRESULT_FROM_WIN32(unreadable);
+    // The defaults in memory must never replace a file that was not read.
+    if (FAILED(notRead))
+        return notRead;
 
     platform::ScopedComInit com;
     XmlDocument doc;
@@ -231,21 +240,31 @@ int CLibSettings::Load()
     const WString path = Get(&SettingsFields::m_settingsPath);
     platform::ScopedComInit com;
     XmlDocument doc;
-    if (FAILED(doc.Create()))
-        return 0;
-
-    const DWORD unreadable = UnreadableFileError(path);
-    {
-        platform::ScopedLock hold(m_lock);
-        m_unreadableFileError = unreadable;
+    // The file is read once, and that one reading decides: a file that is
+    // busy or held open for writing (half written, perhaps) is never taken
+    // for a malformed one.
+    HRESULT notRead = path.empty() ? HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) : doc.Create();
+    XmlFileState state = XmlFileState::Unreadable;
+    if (SUCCEEDED(notRead)) {
+        state = doc.LoadFile(path, &notRead);
+        if (state != XmlFileState::Unreadable)
+            notRead = S_OK;
     }
-    if (unreadable || doc.Load(path) != S_OK) {
+
+    if (state != XmlFileState::Loaded) {
+        {
+            platform::ScopedLock hold(m_lock);
+            m_fileNotRead = notRead;
+        }
         SetDefaults();
         return 0;
     }
-
-    SettingsFields fields = Snapshot();
-    ReadSettingsDocument(doc, fields);
-    Modify([&fields](SettingsFields& live) { live = fields; });
+    const std::vector<Assignment> found = ReadSettingsDocument(doc);
+    Modify([&](SettingsFields& live) {
+        for (const Assignment& assign : found)
+            assign(live);
+    });
+    platform::ScopedLock hold(m_lock);
+    m_fileNotRead = S_OK;
     return 0;
 }

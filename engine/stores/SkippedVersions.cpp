@@ -2,116 +2,81 @@
 
 #include "platform/Com.h"
 #include "platform/XmlDocument.h"
-#include "engine/settings/DataFolder.h"
-#include "engine/stores/StoreFile.h"
+#include "platform/XmlText.h"
 
 using platform::ComPtr;
-using platform::ScopedLock;
 using platform::WString;
 using platform::XmlDocument;
 
-namespace {
+CLibSkippedVersions::CLibSkippedVersions() : XmlStore(L"SkippedVersions.xml", L"SkippedVersions") {}
 
-const wchar_t kRoot[] = L"SkippedVersions";
-// The empty list as the DOM document would write it.
-const char kEmptyDocument[] = "<?xml version='1.0' encoding='utf-8'?>\r\n<SkippedVersions/>\r\n";
-
-}  // namespace
-
-CLibSkippedVersions::CLibSkippedVersions()
+HRESULT CLibSkippedVersions::LoadVersionsLocked(std::vector<WString>& versions)
 {
-    m_path = DataFilePath(L"SkippedVersions.xml");
-    CreateStoreFileIfMissing(m_path, kEmptyDocument);
-}
-
-HRESULT CLibSkippedVersions::Load()
-{
-    m_versions.clear();
+    versions.clear();
     XmlDocument doc;
-    HRESULT hr = doc.Create();
-    if (FAILED(hr))
-        return hr;
-    HRESULT error = S_OK;
-    switch (LoadStoreFile(m_path, doc, &error)) {
-    case StoreFileState::Missing:
-    case StoreFileState::Malformed:
-        return S_OK;  // an empty list; the next save writes a sound file
-    case StoreFileState::Unreadable:
-        return error;
-    case StoreFileState::Loaded:
-        break;
-    }
     ComPtr<IXMLDOMNode> root;
-    if (doc.SelectNode(nullptr, kRoot, root) != S_OK)
-        return S_FALSE;  // not our file: reads as empty, must not be replaced
-    // Only `ver` children of the root count, in document order; XSL patterns
-    // index from 0.
-    for (int i = 0;; ++i) {
-        ComPtr<IXMLDOMNode> node;
-        if (doc.SelectNode(root.Get(), platform::FormatW(L"ver[%d]", i), node) != S_OK)
-            break;
+    Content content = Content::Replaceable;
+    HRESULT hr = LoadLocked(doc, root, content);
+    if (FAILED(hr) || content == Content::Replaceable)
+        return hr;  // nothing readable: an empty list, and the next save writes a sound file
+    if (content == Content::Foreign)
+        return S_FALSE;
+    // Only `ver` children of the root count, in document order: one pass.
+    std::vector<ComPtr<IXMLDOMNode>> nodes;
+    if (FAILED(hr = XmlDocument::ElementChildren(root.Get(), L"ver", nodes)))
+        return hr;
+    versions.reserve(nodes.size());
+    for (const ComPtr<IXMLDOMNode>& node : nodes) {
         WString text;
         if (FAILED(hr = XmlDocument::NodeText(node.Get(), text)))
             return hr;
-        m_versions.push_back(text);
+        versions.push_back(std::move(text));
     }
     return S_OK;
 }
 
-HRESULT CLibSkippedVersions::Save()
+HRESULT CLibSkippedVersions::SaveVersionsLocked(const std::vector<WString>& versions)
 {
     XmlDocument doc;
-    HRESULT hr = doc.Create();
-    if (SUCCEEDED(hr))
-        hr = doc.AppendDeclaration();
-    ComPtr<IXMLDOMElement> rootElement;
-    if (SUCCEEDED(hr))
-        hr = doc.AppendElement(nullptr, kRoot, &rootElement);
     ComPtr<IXMLDOMNode> root;
-    if (SUCCEEDED(hr))
-        hr = rootElement.As(IID_IXMLDOMNode, root);
-    for (const WString& version : m_versions) {
+    HRESULT hr = NewDocument(doc, root);
+    for (const WString& version : versions) {
         if (FAILED(hr))
-            break;
+            return hr;
         hr = doc.AppendTextElement(root.Get(), L"ver", version);
     }
     if (SUCCEEDED(hr))
-        hr = doc.SaveReplacing(m_path);
+        hr = SaveLocked(doc);
     return hr;
 }
 
 HRESULT CLibSkippedVersions::Add(const WString& version)
 {
-    platform::ScopedComInit com;
-    if (!com.Usable())
-        return com.Failure();
-    ScopedLock hold(m_lock);
-    const HRESULT hr = Load();
-    if (hr != S_OK)
-        return FAILED(hr) ? hr : HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    m_versions.push_back(version);
-    return Save();
+    if (!platform::IsXmlText(version))
+        return E_INVALIDARG;  // the file could not carry it: nothing changes
+    return Locked([&] {
+        std::vector<WString> versions;
+        const HRESULT hr = LoadVersionsLocked(versions);
+        if (hr != S_OK)
+            return FAILED(hr) ? hr : HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        versions.push_back(version);
+        return SaveVersionsLocked(versions);
+    });
 }
 
 HRESULT CLibSkippedVersions::Clear()
 {
-    platform::ScopedComInit com;
-    if (!com.Usable())
-        return com.Failure();
-    ScopedLock hold(m_lock);
-    m_versions.clear();
-    return Save();
+    return Locked([&] { return ClearLocked(); });
 }
 
 HRESULT CLibSkippedVersions::Read(std::vector<WString>& out)
 {
-    platform::ScopedComInit com;
-    if (!com.Usable())
-        return com.Failure();
-    ScopedLock hold(m_lock);
-    const HRESULT hr = Load();
-    if (FAILED(hr))
-        return hr;
-    out = m_versions;
-    return S_OK;
+    return Locked([&] {
+        std::vector<WString> versions;
+        const HRESULT hr = LoadVersionsLocked(versions);
+        if (FAILED(hr))
+            return hr;
+        out = std::move(versions);
+        return S_OK;
+    });
 }

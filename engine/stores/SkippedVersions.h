@@ -7,17 +7,14 @@
 #include <vector>
 #include <windows.h>
 
-#include "platform/Sync.h"
 #include "platform/WideString.h"
+#include "engine/stores/XmlStore.h"
 
-class CLibSkippedVersions {
+class CLibSkippedVersions : public XmlStore {
 public:
     // Builds the path and creates the data folder, and the file holding the
-    // empty list when it is missing (plain file calls, no COM: this runs
-    // while the library is being loaded). An existing file is not touched.
+    // empty list when it is missing. An existing file is not touched.
     CLibSkippedVersions();
-    CLibSkippedVersions(const CLibSkippedVersions&) = delete;
-    CLibSkippedVersions& operator=(const CLibSkippedVersions&) = delete;
 
     // Each operation holds the store's lock for its whole read-modify-write
     // and takes COM on the calling thread for its own duration, so it may be
@@ -25,25 +22,27 @@ public:
 
     // Appends `version` as it stands (no trimming, no duplicate test). A
     // missing or unparsable file is replaced by one holding just this
-    // version. A file that cannot be read now (busy, no access) or whose root
-    // is not SkippedVersions is left as it is and the call fails.
+    // version. A file that cannot be read (busy, no access, a document type
+    // declared) or whose root is not SkippedVersions is left as it is and
+    // the call fails; so does a version that XML cannot carry (E_INVALIDARG).
     HRESULT Add(const platform::WString& version);
 
-    // Rewrites the file with the empty list. Called by the installation when
+    // Rewrites the file with the empty list; a file that cannot be read is
+    // left as it is and the call fails. Called by the installation when
     // isEraseSkippedVer is set.
     HRESULT Clear();
 
     // The versions in file order. A missing or unparsable file, or one with
-    // another root, is an empty list (S_OK); a file that cannot be read now
+    // another root, is an empty list (S_OK); a file that cannot be read
     // fails and leaves `out` as it was.
     HRESULT Read(std::vector<platform::WString>& out);
 
 private:
-    // Callers hold m_lock and have COM. Load empties m_versions first.
-    HRESULT Load();
-    HRESULT Save();
-
-    std::vector<platform::WString> m_versions;  // working copy of the file, under m_lock
-    platform::WString m_path;
-    platform::CriticalSection m_lock;
+    // Lock held: the versions the file holds; S_FALSE for another program's
+    // file (read as empty, never replaced by an add).
+    HRESULT LoadVersionsLocked(std::vector<platform::WString>& versions);
+    HRESULT SaveVersionsLocked(const std::vector<platform::WString>& versions);
 };
+
+// The module's skipped-versions store (defined with the other module objects).
+extern CLibSkippedVersions g_skippedVersions;

@@ -9,31 +9,30 @@
 #include <vector>
 #include <windows.h>
 
-#include "platform/Sync.h"
 #include "platform/WideString.h"
+#include "engine/stores/XmlStore.h"
 
 class CLibSettings;
 
-class CLibStatistics {
+class CLibStatistics : public XmlStore {
 public:
     // Builds the path and creates the data folder, and the empty document
-    // when the file is missing (plain file calls, no COM: this runs while the
-    // library is being loaded). An existing file is not touched.
+    // when the file is missing. An existing file is not touched.
     CLibStatistics();
-    CLibStatistics(const CLibStatistics&) = delete;
-    CLibStatistics& operator=(const CLibStatistics&) = delete;
 
-    // Each file operation holds m_lock from the load to the save and takes
-    // COM on the calling thread for its own duration, so any thread may call
-    // it. No other lock is taken while m_lock is held.
+    // Each file operation holds the store's lock from the load to the save
+    // and takes COM on the calling thread for its own duration, so any
+    // thread may call it. No other lock is taken while it is held.
 
     // Appends one record; true only when the file was saved with it. A
     // missing or unparsable file is first replaced by an empty document, so
-    // the record becomes the only one. A file that cannot be read now (busy,
-    // no access) or whose root is not Statistics is left as it is: false.
+    // the record becomes the only one. A file that cannot be read (busy, no
+    // access, a document type declared) or whose root is not Statistics is
+    // left as it is: false; so is a text that XML cannot carry.
     bool AddRecord(const platform::WString& tag, const platform::WString& value);
 
-    // Replaces the file by an empty document (Stats_Clear).
+    // Replaces the file by an empty document (Stats_Clear); a file that
+    // cannot be read is left as it is and the call fails.
     HRESULT ResetFile();
 
     // Appends the tag and the value of every record, in file order, to the
@@ -41,7 +40,7 @@ public:
     // of the root is a record; a missing `tag` or `val` child reads as empty
     // text, and comments or other non-element nodes are not records. A
     // missing, unparsable or foreign file gives nothing (S_FALSE); a file that
-    // cannot be read now fails; both leave the lists as they were.
+    // cannot be read fails; both leave the lists as they were.
     // `resetMark`, when given, receives the mark to pass to RemoveSentRecords.
     HRESULT ReadAll(std::vector<platform::WString>& tags, std::vector<platform::WString>& values,
                     unsigned long* resetMark = nullptr);
@@ -58,9 +57,14 @@ public:
     std::atomic<CLibSettings*> m_pSettings{nullptr};
 
 private:
-    HRESULT ResetFileLocked();  // m_lock held, COM usable
+    // Lock held: loads the file, its root and its records (every element
+    // child of the root). S_FALSE when there are none to find (missing,
+    // unparsable or foreign file).
+    HRESULT LoadRecordsLocked(platform::XmlDocument& doc, platform::ComPtr<IXMLDOMNode>& root,
+                              std::vector<platform::ComPtr<IXMLDOMNode>>& records);
 
-    platform::CriticalSection m_lock;
-    platform::WString m_path;
-    unsigned long m_resets = 0;  // resets so far, under m_lock
+    unsigned long m_resets = 0;  // times the file was replaced by a fresh one, under the lock
 };
+
+// The module's statistics store (defined with the other module objects).
+extern CLibStatistics g_statistics;

@@ -91,6 +91,9 @@ TEST(HowToInstall, ReadsTheFlagAndTakesZeroForWhateverCannotBeRead)
         {"<Settings><isRunInstall>1</isRunInstall></Settings>", 0},
         {"<Other><HowToInstall2>1</HowToInstall2></Other>", 0},
         {"<Settings><HowToInstall2>1</HowToInstall2>", 0},
+        // A document type is refused: its entities give nothing.
+        {"<!DOCTYPE Settings [<!ENTITY one '1'>]><Settings><HowToInstall2>&one;</HowToInstall2></Settings>", 0},
+        {"<!DOCTYPE Settings><Settings><HowToInstall2>1</HowToInstall2></Settings>", 0},
         {nullptr, 0},
     };
     for (const Case& c : cases) {

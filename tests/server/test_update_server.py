@@ -295,6 +295,27 @@ class ServerTest(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - start, 0.6)
         self.assertEqual(body, b"\x00\x01\x02\x03")
 
+    def test_trickle_bytes_sends_that_many_per_step(self):
+        sock = self.connect()
+        sock.sendall(b"GET /gen/10?trickle_ms=300&trickle_bytes=4 HTTP/1.1\r\n"
+                     b"Host: h\r\n\r\n")
+        sock.settimeout(5)
+        data = b""
+        while b"\r\n\r\n" not in data:
+            data += sock.recv(65536)
+        start = time.monotonic()
+        body = data.split(b"\r\n\r\n", 1)[1]
+        while len(body) < 10:
+            body += sock.recv(65536)
+        elapsed = time.monotonic() - start
+        self.assertGreaterEqual(elapsed, 0.6)  # three steps: 4, 4, 2
+        self.assertLess(elapsed, 3.0)          # not one byte per step
+        self.assertEqual(body, bytes(range(10)))
+        for bad in ("0", "x"):
+            with self.subTest(trickle_bytes=bad):
+                response = self.get("/gen/10?trickle_ms=1&trickle_bytes=" + bad)
+                self.assertEqual(response.status, 400)
+
     def test_stall_sends_part_then_holds_the_connection(self):
         for listener in ("VT_HTTP_PORT", "VT_HTTPS_PORT"):
             with self.subTest(listener=listener):

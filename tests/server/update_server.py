@@ -99,6 +99,8 @@ An unknown key, a malformed value or a control character gives 400.
                  the connection is held open for up to 10 minutes or until
                  the client closes it.
   trickle_ms=N   send the body one byte every N ms.
+  trickle_bytes=M  with trickle_ms: M bytes at each step instead of one
+                 (M >= 1), for a body that keeps coming at a set rate.
   cut_after=N    send the head and N body bytes, then close the connection
                  (shutdown + close, without a TLS close_notify).  When both
                  stall_after and cut_after are given, the smaller count acts.
@@ -144,7 +146,7 @@ HOP_BY_HOP = {
     "proxy-authenticate", "te", "trailer", "transfer-encoding", "upgrade",
 }
 MISBEHAVIOUR_KEYS = ("status", "length", "delay_ms", "stall_after",
-                     "trickle_ms", "cut_after", "ctype", "hold")
+                     "trickle_ms", "trickle_bytes", "cut_after", "ctype", "hold")
 HOLD_LIMIT = 60.0
 
 
@@ -408,6 +410,7 @@ class Misbehaviour:
         self.delay_ms = 0
         self.stall_after = None
         self.trickle_ms = 0
+        self.trickle_bytes = 1
         self.cut_after = None
         self.ctype = None
         self.hold = None
@@ -440,6 +443,10 @@ class Misbehaviour:
                         for c in value):
                     raise BadRequest("hold needs a plain file name")
                 result.hold = value
+            elif key == "trickle_bytes":
+                result.trickle_bytes = parse_count(key, value)
+                if result.trickle_bytes < 1:
+                    raise BadRequest("trickle_bytes must be at least 1")
             else:
                 setattr(result, key, parse_count(key, value))
         return result
@@ -680,7 +687,8 @@ def send_content(conn, request, content, misbehaviour, keep_alive):
     if misbehaviour.stall_after is not None and (
             stop is None or misbehaviour.stall_after < misbehaviour.cut_after):
         limit, stop = min(body.length, misbehaviour.stall_after), "stall"
-    send_body(conn, head, body, limit, misbehaviour.trickle_ms)
+    send_body(conn, head, body, limit, misbehaviour.trickle_ms,
+              misbehaviour.trickle_bytes)
     if stop == "cut":
         conn.cut()
         return False
@@ -690,13 +698,13 @@ def send_content(conn, request, content, misbehaviour, keep_alive):
     return keep_alive
 
 
-def send_body(conn, head, body, limit, trickle_ms):
+def send_body(conn, head, body, limit, trickle_ms, trickle_bytes=1):
     """Sends the head and the first limit bytes of the body."""
     if trickle_ms:
         conn.send(head)
-        for pos in range(limit):
+        for pos in range(0, limit, trickle_bytes):
             time.sleep(trickle_ms / 1000.0)
-            conn.send(body.slice(pos, pos + 1))
+            conn.send(body.slice(pos, min(limit, pos + trickle_bytes)))
         return
     # The head goes out with the first piece: a separate small write would
     # wait for the client's delayed acknowledgement on a kept-alive

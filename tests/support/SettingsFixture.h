@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 
 class SettingsFixture : public ::testing::Test {
 protected:

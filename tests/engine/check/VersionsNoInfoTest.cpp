@@ -2,8 +2,9 @@
 // version information: the host's version is then 0.0.0.0.
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/check/Versions.h"
+#include "engine/install/LibProxy.h"
 #include "include/VantrelUpdate.h"
 
 using platform::WString;

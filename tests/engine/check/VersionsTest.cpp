@@ -6,8 +6,9 @@
 
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/check/Versions.h"
+#include "engine/install/LibProxy.h"
 #include "include/VantrelUpdate.h"
 
 using platform::WString;

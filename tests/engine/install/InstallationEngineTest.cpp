@@ -9,7 +9,8 @@
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
 #include "engine/module/Callbacks.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/SkippedVersions.h"
 #include "engine/install/Installation.h"
 
 using namespace testenv;
@@ -344,5 +345,30 @@ TEST_F(InstallationEngineTest, ClearsTheSkippedVersionsOnlyWhenConfigured)
     std::vector<WString> versions;
     ASSERT_EQ(S_OK, g_skippedVersions.Read(versions));
     EXPECT_EQ(std::vector<WString>{L"3.0"}, versions);
+    g_skippedVersions.Clear();
+}
+
+TEST_F(InstallationEngineTest, AClearingOfTheSkippedVersionsThatFailsIsReported)
+{
+    ScratchFolder folder(L"engine install");
+    const std::wstring installer = folder.File(L"Setup.exe");
+    CopyFileOrFail(InstallerFixture(L"signed"), installer);
+    ASSERT_EQ(S_OK, g_skippedVersions.Clear());
+    ASSERT_EQ(S_OK, g_skippedVersions.Add(L"1.5"));
+    g_settings.Set(&SettingsFields::isEraseSkippedVer, true);
+    {
+        // Another program holds the list: it can be neither read nor replaced.
+        const std::wstring list = DataFile(L"SkippedVersions.xml");
+        HANDLE held = CreateFileW(list.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        LauncherCleanup cleanup;
+        Update_Install(TextVariant(installer), TextVariant(L""));
+        CloseHandle(held);
+    }
+    EXPECT_EQ(std::vector<DWORD>{ERROR_SHARING_VIOLATION}, g_errors);
+    EXPECT_EQ(1, g_closeCalls) << "the launcher runs: the host is still asked to exit";
+    std::vector<WString> versions;
+    ASSERT_EQ(S_OK, g_skippedVersions.Read(versions));
+    EXPECT_EQ(std::vector<WString>{L"1.5"}, versions);
     g_skippedVersions.Clear();
 }

@@ -1,5 +1,5 @@
 // The DLL as a host meets it: the names it exports, the DLLs it imports,
-// and loading and unloading it over and over.
+// its size, and loading and unloading it over and over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,14 +74,37 @@ const char* const kExports[] = {
     "Stats_Send",
     "Stats_UserID",
     "Update_AddLostOfSkippedVersions",
+    "Update_Check",
     "Update_ClearLostOfSkippedVersions",
     "Update_Close",
+    "Update_DownloadV2",
+    "Update_GetEraseSkippedVer",
     "Update_GetHTML",
+    "Update_GetHowToInstall",
+    "Update_GetIsShowWhatIsNewDlg",
+    "Update_GetLanguage",
     "Update_GetLostOfSkippedVersions",
+    "Update_GetProxy",
+    "Update_GetSendStats",
+    "Update_GetTimer",
+    "Update_GetVisibleButtons",
+    "Update_GetWhenCheckForUpdate",
     "Update_GetXml",
     "Update_GetXmlTag",
     "Update_Init",
     "Update_Install",
+    "Update_SetDefault",
+    "Update_SetEraseSkippedVer",
+    "Update_SetHowToInstall",
+    "Update_SetIsShowWhatIsNewDlg",
+    "Update_SetLanguage",
+    "Update_SetParentWnd",
+    "Update_SetProductName",
+    "Update_SetProxy",
+    "Update_SetSendStats",
+    "Update_SetVisibleButtons",
+    "Update_TimerStart",
+    "Update_TimerStop",
 };
 
 // What the library may import: parts of the system, nothing of a compiler's
@@ -137,28 +160,136 @@ TEST(BinaryInterface, CarriesTheLauncherByteForByte)
     EXPECT_TRUE(carried == launcher) << "carried " << carried.size() << " bytes, the launcher has " << launcher.size();
 }
 
-TEST(BinaryInterface, LoadingAndUnloadingLeaksNoHandles)
+// The release build's size: the library, the launcher inside it, stays under
+// 700 KB and the launcher under 100 KB with the runtimes linked in. A part of
+// the runtime pulled in unnoticed (iostreams, locales, the demangler) breaks
+// this at once.
+TEST(BinaryInterface, StaysWithinItsSize)
 {
-    testenv::ComScope com;
-    auto cycle = [] {
+#ifndef NDEBUG
+    GTEST_SKIP() << "sizes are those of a release build";
+#endif
+    const size_t library = testenv::ReadBytes(BinDir() + L"\\VantrelUpdate.dll").size();
+    const size_t launcher = testenv::ReadBytes(BinDir() + L"\\VantrelLauncher.exe").size();
+    ASSERT_NE(0u, library);
+    ASSERT_NE(0u, launcher);
+    EXPECT_LT(library, 700u * 1024) << "VantrelUpdate.dll";
+    EXPECT_LT(launcher, 100u * 1024) << "VantrelLauncher.exe";
+}
+
+// Loading and unloading, over and over: the process ends with the handles it
+// started with, but for what the static runtime itself leaves at every load,
+// which a control DLL built the same way shows.
+class LoadUnloadCycles : public ::testing::Test {
+protected:
+    static constexpr int kCycles = 200;
+
+    // The process's handles as the system's handle table lists them (the
+    // extended form, whose entries carry the whole process id).
+    // GetProcessHandleCount cannot serve: it answers 0 under Wine.
+    static size_t CountHandles()
+    {
+        struct Entry {
+            void* object;
+            ULONG_PTR processId;
+            ULONG_PTR handle;
+            ULONG access;
+            USHORT backTrace;
+            USHORT type;
+            ULONG attributes;
+            ULONG reserved;
+        };
+        struct Table {
+            ULONG_PTR count;
+            ULONG_PTR reserved;
+            Entry entries[1];
+        };
+        using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+        static const auto query = reinterpret_cast<Query>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+        constexpr ULONG kExtendedHandleInformation = 64;
+        constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+        if (!query) {
+            ADD_FAILURE() << "no NtQuerySystemInformation";
+            return 0;
+        }
+        std::vector<char> buffer(1 << 16);
+        LONG status;
+        while ((status = query(kExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                               nullptr)) == kInfoLengthMismatch)
+            buffer.resize(buffer.size() * 2);
+        EXPECT_EQ(0, status);
+        if (status != 0)
+            return 0;
+        const auto* table = reinterpret_cast<const Table*>(buffer.data());
+        size_t mine = 0;
+        for (ULONG_PTR i = 0; i < table->count; ++i)
+            mine += table->entries[i].processId == GetCurrentProcessId();
+        return mine;
+    }
+
+    // How many handles the cycles leave behind. A few cycles come first: the
+    // system opens some things of its own once, at the first and the second
+    // use (a registry key of WinINet's, for one).
+    template <typename Cycle>
+    static size_t HandlesLeftBy(Cycle cycle)
+    {
+        for (int i = 0; i < 3; ++i)
+            cycle();
+        const size_t before = CountHandles();
+        for (int i = 0; i < kCycles; ++i)
+            cycle();
+        const size_t after = CountHandles();
+        return after > before ? after - before : 0;
+    }
+
+    static void LibraryCycle(bool initAndClose)
+    {
         HMODULE library = LoadLibraryW(L"VantrelUpdate.dll");
         ASSERT_NE(nullptr, library);
-        using Init = int(WINAPI*)(VARIANT, VARIANT);
-        using Close = HRESULT(WINAPI*)();
-        auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(library, "Update_Init")));
-        auto close = reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(library, "Update_Close")));
-        ASSERT_TRUE(init && close);
-        EXPECT_EQ(0, init(testenv::TextVariant(L"http://localhost/f/manifest.xml"), testenv::TextVariant(L"1.0")));
-        EXPECT_EQ(S_OK, close());
+        if (initAndClose) {
+            using Init = int(WINAPI*)(VARIANT, VARIANT);
+            using Close = HRESULT(WINAPI*)();
+            auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(library, "Update_Init")));
+            auto close = reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(library, "Update_Close")));
+            ASSERT_TRUE(init && close);
+            EXPECT_EQ(0, init(testenv::TextVariant(L"http://localhost/f/manifest.xml"), testenv::TextVariant(L"1.0")));
+            EXPECT_EQ(S_OK, close());
+        }
         EXPECT_TRUE(FreeLibrary(library));
         EXPECT_EQ(nullptr, GetModuleHandleW(L"VantrelUpdate.dll"));
-    };
-    cycle();  // the system's own first-use allocations
-    DWORD before = 0;
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
-    for (int i = 0; i < 20; ++i)
-        cycle();
-    DWORD after = 0;
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
-    EXPECT_LE(after, before + 2) << "handles before " << before << ", after " << after;
+    }
+
+    // The library throws nothing on these paths, so the control throws
+    // nothing either (a load that threw leaves more behind: the README says
+    // how much).
+    static void ControlCycle()
+    {
+        HMODULE control = LoadLibraryW(L"runtime_floor.dll");
+        ASSERT_NE(nullptr, control);
+        using Touch = int(WINAPI*)(int);
+        auto touch = reinterpret_cast<Touch>(reinterpret_cast<void*>(GetProcAddress(control, "RuntimeFloor_Touch")));
+        ASSERT_NE(nullptr, touch);
+        EXPECT_LT(0, touch(0));
+        EXPECT_TRUE(FreeLibrary(control));
+        EXPECT_EQ(nullptr, GetModuleHandleW(L"runtime_floor.dll"));
+    }
+
+    testenv::ComScope m_com;
+};
+
+TEST_F(LoadUnloadCycles, LeaveNoHandleAboveTheRuntimesFloor)
+{
+    // The count sees a handle come and go, so a leak cannot hide from it.
+    const size_t start = CountHandles();
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(nullptr, event);
+    EXPECT_EQ(start + 1, CountHandles());
+    CloseHandle(event);
+    EXPECT_EQ(start, CountHandles());
+
+    const size_t floor = HandlesLeftBy([] { ControlCycle(); });
+    EXPECT_LE(floor, size_t{kCycles}) << "the runtime's floor grew: more than one handle a load";
+    EXPECT_LE(HandlesLeftBy([] { LibraryCycle(false); }), floor) << "loading and unloading alone";
+    EXPECT_LE(HandlesLeftBy([] { LibraryCycle(true); }), floor) << "with Update_Init and Update_Close between";
 }

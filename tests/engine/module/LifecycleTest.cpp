@@ -5,7 +5,7 @@
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
 #include "engine/settings/DataFolder.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "resources/version.h"
 
 using testenv::TextVariant;

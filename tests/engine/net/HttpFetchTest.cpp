@@ -7,6 +7,7 @@
 
 #include "tests/engine/net/NetFixture.h"
 #include "tests/support/RequestLog.h"
+#include "engine/download/DownloadState.h"
 
 using testenv::RequestLog;
 

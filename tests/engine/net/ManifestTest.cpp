@@ -1,6 +1,9 @@
 // The manifest exports against the local update server: Update_GetXml's
 // buffer, Update_GetXmlTag's sections and refusals, Update_GetHTML.
+#include <ostream>
 #include <thread>
+#include <windows.h>
+#include <psapi.h>
 
 #include "tests/engine/net/NetFixture.h"
 #include "tests/support/RequestLog.h"
@@ -100,6 +103,90 @@ TEST_F(ManifestTest, AManifestThatDoesNotParseIsReportedAtEveryRead)
     EXPECT_EQ(L"<missing>", Tag(L"product_name"));
     EXPECT_EQ(Codes{}, Errors());
 }
+
+struct DocumentTypeCase {
+    const char* name;
+    // The manifest's prolog; MARKER_FILE stands for the path of a local file
+    // that holds a marker.
+    std::string doctype;
+    const char* productName;  // the element's content, which refers to the entities
+};
+
+void PrintTo(const DocumentTypeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ManifestDocumentTypes : public NetFixture, public ::testing::WithParamInterface<DocumentTypeCase> {};
+
+// A manifest that declares a document type does not parse: nothing it names
+// is read or fetched, and no entity is expanded.
+TEST_P(ManifestDocumentTypes, AreRefusedAsNotParsing)
+{
+    const DocumentTypeCase& c = GetParam();
+    const std::wstring markerFile = testenv::DataFile(L"manifest-marker.txt");
+    testenv::WriteBytes(markerFile, "MarkerFromALocalFile");
+    std::string doctype = c.doctype;
+    const size_t at = doctype.find("MARKER_FILE");
+    if (at != std::string::npos)
+        doctype.replace(at, 11, testenv::ToUtf8(markerFile));
+    const std::wstring name = L"mt-doctype-" + testenv::FromUtf8(c.name) + L".xml";
+    WriteServedFile(name, "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + doctype + "<Vantrel><product_name>" +
+                              c.productName + "</product_name><current_version>2.0</current_version></Vantrel>");
+    UseManifest(HttpUrl(L"/d/" + name));
+    RequestLog log;
+    PROCESS_MEMORY_COUNTERS before{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+
+    EXPECT_EQ(L"<missing>", Tag(L"product_name"));
+    EXPECT_EQ(L"<missing>", Tag(L"current_version"));
+    EXPECT_EQ((Codes{ERROR_BAD_CONFIGURATION, ERROR_BAD_CONFIGURATION}), Errors());
+    PROCESS_MEMORY_COUNTERS after{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    EXPECT_LT(after.PagefileUsage, before.PagefileUsage + 32 * 1024 * 1024) << "the entities were expanded";
+
+    // Only the manifest itself was requested, once for each tag: nothing
+    // that it names.
+    EXPECT_EQ(2u, log.Matching(testenv::ToUtf8(name)).size());
+    EXPECT_EQ(0u, log.Matching("marker=remote").size());
+    // The host's own copy of the body holds the declaration, never what it names.
+    std::string buffer(65536, '\0');
+    ASSERT_GT(Update_GetXml(static_cast<int>(buffer.size()), &buffer[0]), 0);
+    EXPECT_EQ(std::string::npos, buffer.find("MarkerFromALocalFile"));
+    testenv::RemoveFile(markerFile);
+}
+
+// Ten levels of ten references each: 10^10 copies once expanded.
+std::string NestedEntities()
+{
+    std::string declarations = "<!ENTITY e0 'lol'>";
+    for (int level = 1; level <= 10; ++level) {
+        std::string refs;
+        for (int i = 0; i < 10; ++i)
+            refs += "&e" + std::to_string(level - 1) + ";";
+        declarations += "<!ENTITY e" + std::to_string(level) + " '" + refs + "'>";
+    }
+    return "<!DOCTYPE Vantrel [" + declarations + "]>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, ManifestDocumentTypes,
+    ::testing::Values(DocumentTypeCase{"InternalEntity", "<!DOCTYPE Vantrel [<!ENTITY p 'From an entity'>]>", "&p;"},
+                      DocumentTypeCase{"ExternalEntityNamingALocalFile",
+                                       "<!DOCTYPE Vantrel [<!ENTITY x SYSTEM 'MARKER_FILE'>]>", "&x;"},
+                      DocumentTypeCase{"ExternalEntityAsFileUrl",
+                                       "<!DOCTYPE Vantrel [<!ENTITY x SYSTEM 'file:///MARKER_FILE'>]>", "&x;"},
+                      DocumentTypeCase{"RemoteDtd",
+                                       "<!DOCTYPE Vantrel SYSTEM "
+                                       "'http://localhost:@HTTP_PORT@/f/net/manifest.xml?marker=remote-dtd'>",
+                                       "Product"},
+                      DocumentTypeCase{"RemoteParameterEntity",
+                                       "<!DOCTYPE Vantrel [<!ENTITY % r SYSTEM "
+                                       "'http://localhost:@HTTP_PORT@/f/net/manifest.xml?marker=remote-pe'>%r;]>",
+                                       "Product"},
+                      DocumentTypeCase{"NestedEntities", NestedEntities(), "&e10;"},
+                      DocumentTypeCase{"EmptyDeclaration", "<!DOCTYPE Vantrel>", "Product"}),
+    [](const ::testing::TestParamInfo<DocumentTypeCase>& info) { return info.param.name; });
 
 TEST_F(ManifestTest, FetchFailuresAreReportedByTheFetchAlone)
 {

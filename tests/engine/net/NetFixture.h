@@ -11,7 +11,8 @@
 
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/net/Manifest.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/net/HttpFetch.h"
 #include "engine/net/UrlSplit.h"
 #include "include/VantrelUpdate.h"

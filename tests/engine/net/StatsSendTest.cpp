@@ -13,6 +13,7 @@
 #include "tests/support/RequestLog.h"
 #include "tests/support/StatsTargets.h"
 #include "engine/net/StatsSender.h"
+#include "engine/stores/Statistics.h"
 
 using testenv::LoggedRequest;
 using testenv::RequestLog;

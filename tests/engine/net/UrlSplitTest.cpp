@@ -8,7 +8,7 @@
 
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 #include "include/VantrelUpdate.h"
 

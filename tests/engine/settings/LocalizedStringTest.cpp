@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/SettingsFixture.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "engine/settings/LocalizedString.h"
 #include "resources/resource_ids.h"
 

@@ -1,12 +1,13 @@
 // Settings.xml: what is written, what is read back, and what survives
 // failures.
 #include <climits>
+#include <ostream>
 #include <vector>
 #include <windows.h>
 
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
 #include "platform/WorkerThread.h"
 
 using testenv::ReadBytes;
@@ -322,24 +323,117 @@ TEST_F(SettingsFileTest, ASaveIntoAMissingFolderFailsAndWritesNothing)
     EXPECT_FALSE(testenv::FileExists(missing));
 }
 
-TEST_F(SettingsFileTest, AFileHeldOpenAtLoadIsNotReplacedByDefaults)
+struct UnreadableAtLoad {
+    const char* name;
+    DWORD access;  // how another program holds the file during the load (0: not held)
+    DWORD share;
+    bool declaresDocumentType;
+};
+
+void PrintTo(const UnreadableAtLoad& c, std::ostream* out)
 {
+    *out << c.name;
+}
+
+class SettingsFileUnreadableAtLoad : public SettingsFixture,
+                                     public ::testing::WithParamInterface<UnreadableAtLoad> {};
+
+// A file that cannot be read is never taken for a missing or malformed one:
+// the defaults that stand in for it in memory never replace it.
+TEST_P(SettingsFileUnreadableAtLoad, IsNeverReplacedByDefaults)
+{
+    const UnreadableAtLoad& c = GetParam();
     SetPersisted(UnusualFields());
     ASSERT_EQ(S_OK, g_settings.Save());
+    if (c.declaresDocumentType) {
+        const std::wstring markerFile = testenv::DataFile(L"settings-marker.txt");
+        testenv::WriteBytes(markerFile, "MarkerFromALocalFile");
+        std::string bytes = ReadBytes(settingsPath);
+        const size_t root = bytes.find("<Settings>");
+        ASSERT_NE(std::string::npos, root);
+        bytes.insert(root, "<!DOCTYPE Settings [<!ENTITY inner 'InternalEntityText'><!ENTITY outer SYSTEM '" +
+                               testenv::ToUtf8(markerFile) + "'>]>");
+        const size_t name = bytes.find("<ProductName>") + 13;
+        bytes.insert(name, "&inner;&outer;");
+        testenv::WriteBytes(settingsPath, bytes);
+    }
     const std::string before = ReadBytes(settingsPath);
 
-    HANDLE held = CreateFileW(settingsPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.access) {
+        held = CreateFileW(settingsPath.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    }
     g_settings.Load();
-    CloseHandle(held);
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    const WString productName = g_settings.GetProductName();
+    EXPECT_EQ(WString::npos, productName.find(L"Marker")) << testenv::ToUtf8(productName);
+    EXPECT_EQ(WString::npos, productName.find(L"InternalEntityText")) << testenv::ToUtf8(productName);
 
     EXPECT_TRUE(FAILED(g_settings.Save()));
     EXPECT_EQ(before, ReadBytes(settingsPath));
+    if (c.declaresDocumentType)
+        return;
 
     // Once it reads again, everything is back.
     g_settings.Load();
     ExpectPersistedEqual(UnusualFields(), g_settings.Snapshot());
     EXPECT_EQ(S_OK, g_settings.Save());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, SettingsFileUnreadableAtLoad,
+    ::testing::Values(UnreadableAtLoad{"HeldWithoutSharing", GENERIC_READ, 0, false},
+                      // Someone writing it in place: what can be read may be half of it.
+                      UnreadableAtLoad{"WrittenInPlace", GENERIC_WRITE, FILE_SHARE_READ, false},
+                      UnreadableAtLoad{"WrittenSharingAll", GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+                      UnreadableAtLoad{"DeclaresADocumentType", 0, 0, true}),
+    [](const ::testing::TestParamInfo<UnreadableAtLoad>& info) { return info.param.name; });
+
+TEST_F(SettingsFileTest, ASaveOfATextXmlCannotCarryLeavesTheOldFile)
+{
+    SetPersisted(UnusualFields());
+    ASSERT_EQ(S_OK, g_settings.Save());
+    const std::string before = ReadBytes(settingsPath);
+    for (const wchar_t* text : {L"\xFFFE", L"\xFFFF"}) {
+        g_settings.Set(&SettingsFields::ProductName, WString(text));
+        EXPECT_TRUE(FAILED(g_settings.Save())) << testenv::ToUtf8(text);
+        EXPECT_EQ(before, ReadBytes(settingsPath));
+    }
+    g_settings.Load();
+    ExpectPersistedEqual(UnusualFields(), g_settings.Snapshot());
+}
+
+TEST_F(SettingsFileTest, LoadingLeavesTheRunTimeStateThatOtherThreadsSet)
+{
+    SetPersisted(UnusualFields());
+    ASSERT_EQ(S_OK, g_settings.Save());
+    volatile LONG stop = 0;
+    volatile LONG rolledBack = 0;
+    // Sets the installed version and the manifest's parts again and again,
+    // and checks right after each change that it is still there.
+    auto writer = platform::WorkerThread::Start([&] {
+        for (int n = 1; !stop; ++n) {
+            const WString text = std::to_wstring(n);
+            g_settings.Modify([&](SettingsFields& f) {
+                f.m_installedVersion = text;
+                f.m_manifestHost = text;
+                f.m_newVersion = text;
+            });
+            const SettingsFields now = g_settings.Snapshot();
+            if (now.m_installedVersion != text || now.m_manifestHost != text || now.m_newVersion != text)
+                InterlockedIncrement(&rolledBack);
+        }
+        return DWORD(0);
+    });
+    for (int i = 0; i < 100; ++i)
+        g_settings.Load();
+    InterlockedExchange(&stop, 1);
+    ASSERT_TRUE(writer->Wait(10000));
+    EXPECT_EQ(0, rolledBack);
+    ExpectPersistedEqual(UnusualFields(), g_settings.Snapshot());
 }
 
 TEST_F(SettingsFileTest, SettersAndSavesOnManyThreadsNeverTearTheFile)

@@ -232,6 +232,59 @@ TEST_F(SkippedVersions, ABusyFileIsNeverOverwritten)
     EXPECT_EQ((Texts{L"1.0", L"1.1"}), Stored());
 }
 
+TEST_F(SkippedVersions, RefusesTextsThatXmlCannotCarryAndKeepsEveryEntry)
+{
+    ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"1.0")));
+    const std::string before = ReadBytes(path);
+    const wchar_t* refused[] = {L"\xFFFE", L"\xFFFF", L"2.0\x0001", L"\x001F", L"2.0\xD800", L"\xDC00x"};
+    for (const wchar_t* text : refused) {
+        EXPECT_FALSE(Update_AddLostOfSkippedVersions(TextVariant(text))) << testenv::ToUtf8(text);
+        EXPECT_EQ(before, ReadBytes(path)) << testenv::ToUtf8(text);
+    }
+    // Tab, CR, LF and a surrogate pair are texts XML carries.
+    EXPECT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"2.0\t\U0001F600")));
+    EXPECT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"3.0")));
+    EXPECT_EQ((Texts{L"1.0", L"2.0\t\U0001F600", L"3.0"}), Stored());
+    EXPECT_EQ((Texts{L"1.0", L"2.0\t\U0001F600", L"3.0"}), OnDisk());
+}
+
+TEST_F(SkippedVersions, AFileThatDeclaresADocumentTypeIsNeitherReadNorReplaced)
+{
+    const std::wstring markerFile = testenv::DataFile(L"skipped-marker.txt");
+    WriteBytes(path, storefiles::DocumentTypeFile("SkippedVersions", "<ver>&inner;</ver><ver>&outer;</ver>", markerFile,
+                                                  "MarkerFromALocalFile"));
+    const std::string before = ReadBytes(path);
+
+    SAFEARRAY* list = nullptr;
+    Update_GetLostOfSkippedVersions(&list);
+    EXPECT_EQ(nullptr, list) << "entries were read from it";
+    for (const std::wstring& text : ArrayTexts(list))
+        EXPECT_EQ(std::wstring::npos, text.find(L"Marker"));
+    if (list)
+        SafeArrayDestroy(list);
+    EXPECT_FALSE(Update_AddLostOfSkippedVersions(TextVariant(L"2.0")));
+    Update_ClearLostOfSkippedVersions();
+    EXPECT_EQ(before, ReadBytes(path));
+    testenv::RemoveFile(markerFile);
+}
+
+TEST_F(SkippedVersions, FourThousandEntriesComeBackWholeAndInOrder)
+{
+    std::string children;
+    Texts expected;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string version = "1." + std::to_string(i / 100) + "." + std::to_string(i % 100);
+        children += (i % 500 == 0 ? "<other/><ver>" : "<ver>") + version + "</ver>";
+        expected.push_back(testenv::FromUtf8(version));
+    }
+    WriteFile(children);
+    EXPECT_EQ(expected, Stored());
+    ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"9.9")));
+    expected.push_back(L"9.9");
+    EXPECT_EQ(expected, Stored());
+    EXPECT_EQ(expected, OnDisk());
+}
+
 TEST_F(SkippedVersions, ClearLeavesTheEmptyRoot)
 {
     Update_AddLostOfSkippedVersions(TextVariant(L"1.0"));

@@ -10,7 +10,8 @@
 
 #include "tests/engine/stores/StoreFileReader.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Globals.h"
+#include "engine/settings/LibSettings.h"
+#include "engine/stores/Statistics.h"
 #include "include/VantrelUpdate.h"
 
 using storefiles::Record;
@@ -191,6 +192,40 @@ TEST_F(Statistics, ABusyOrUnreadableFileIsNeverWiped)
     EXPECT_FALSE(Add(L"c", L"3"));
     EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_TRUE(RemoveDirectoryW(path.c_str()));
+}
+
+TEST_F(Statistics, RefusesTextsThatXmlCannotCarryAndKeepsEveryRecord)
+{
+    ASSERT_TRUE(Add(L"launch", L"1"));
+    const std::string before = ReadBytes(path);
+    const std::pair<const wchar_t*, const wchar_t*> refused[] = {
+        {L"\xFFFE", L"1"}, {L"launch", L"\xFFFF"}, {L"a\x0001", L"1"}, {L"launch", L"\x000B"},
+        {L"\xD800", L"1"}, {L"launch", L"x\xDFFF"}};
+    for (const auto& r : refused) {
+        EXPECT_FALSE(Add(r.first, r.second)) << testenv::ToUtf8(r.first) << "=" << testenv::ToUtf8(r.second);
+        EXPECT_EQ(before, ReadBytes(path));
+    }
+    EXPECT_TRUE(Add(L"feature", L"a\r\nb\t\U0001F600"));
+    const Records expected = {{L"launch", L"1"}, {L"feature", L"a\r\nb\t\U0001F600"}};
+    EXPECT_EQ(expected, ReadAll());
+}
+
+TEST_F(Statistics, AFileThatDeclaresADocumentTypeIsNeitherReadNorReplaced)
+{
+    const std::wstring markerFile = testenv::DataFile(L"statistics-marker.txt");
+    WriteBytes(path, storefiles::DocumentTypeFile("Statistics",
+                                                  "<Node><tag>&inner;</tag><val>&outer;</val></Node>", markerFile,
+                                                  "MarkerFromALocalFile"));
+    const std::string before = ReadBytes(path);
+
+    std::vector<std::wstring> tags;
+    std::vector<std::wstring> values;
+    EXPECT_TRUE(FAILED(g_statistics.ReadAll(tags, values)));
+    EXPECT_TRUE(tags.empty() && values.empty()) << "records were read from it";
+    EXPECT_FALSE(Add(L"c", L"3"));
+    Stats_Clear();
+    EXPECT_EQ(before, ReadBytes(path));
+    testenv::RemoveFile(markerFile);
 }
 
 TEST_F(Statistics, RemovesOnlyTheSentRecords)

@@ -106,6 +106,18 @@ inline std::vector<std::wstring> ArrayTexts(SAFEARRAY* array)
     return out;
 }
 
+// A store file that declares a document type: an internal entity and an
+// external one naming `markerFile` (which holds `marker`) stand in for the
+// store's entries. The library never writes such a file.
+inline std::string DocumentTypeFile(const std::string& root, const std::string& entryOfEntity,
+                                    const std::wstring& markerFile, const std::string& marker)
+{
+    testenv::WriteBytes(markerFile, marker);
+    return "<?xml version='1.0' encoding='utf-8'?><!DOCTYPE " + root + " [<!ENTITY inner 'InternalEntityText'>"
+           "<!ENTITY outer SYSTEM '" + testenv::ToUtf8(markerFile) + "'>]><" + root + ">" + entryOfEntity + "</" +
+           root + ">";
+}
+
 // Holds a file open as another program would, until the scope ends.
 class HeldFile {
 public:

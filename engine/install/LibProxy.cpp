@@ -1,0 +1,64 @@
+#include "engine/install/LibProxy.h"
+
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/InstallerTrust.h"
+#include "platform/LastError.h"
+#include "engine/check/Versions.h"
+#include "engine/install/Installation.h"
+
+using platform::LastErrorOr;
+using platform::UniqueHandle;
+using platform::WString;
+
+bool CLibProxy::GetHostProductVersion(WString& out)
+{
+    WORD parts[4];
+    if (!ReadHostProductVersion(parts))
+        return false;
+    out = platform::FormatW(L"%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]);
+    return true;
+}
+
+int CLibProxy::CompareVersions(WString current, WString candidate)
+{
+    return CompareVersionTexts(current, candidate);
+}
+
+DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installerParams, WString& outProxyPath,
+                          DWORD& outPid)
+{
+    const platform::InstallerTrust trust = platform::CheckInstallerTrust(installerPath.c_str());
+    if (!trust.Trusted())
+        return trust.error;
+
+    DWORD error = ERROR_SUCCESS;
+    UniqueHandle held;  // until the launcher has been started
+    const WString proxyPath = ExtractProxy(error, held);
+    if (proxyPath.empty())
+        return error;
+
+    // The launcher captions its windows with the title it is given.
+    std::vector<wchar_t> title(m_productName.begin(), m_productName.end());
+    title.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.lpTitle = title.data();
+
+    const WString commandLine =
+        BuildLauncherCommandLine(GetCurrentProcessId(), GetSettingsFilePath(), installerPath, installerParams);
+    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
+    writable.push_back(L'\0');
+
+    PROCESS_INFORMATION created{};
+    if (!CreateProcessW(proxyPath.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &created))
+        return LastErrorOr(ERROR_GEN_FAILURE);
+    // The launcher runs on its own; the library keeps no handle to it.
+    UniqueHandle process(created.hProcess);
+    UniqueHandle thread(created.hThread);
+    outProxyPath = proxyPath;
+    outPid = created.dwProcessId;
+    return ERROR_SUCCESS;
+}

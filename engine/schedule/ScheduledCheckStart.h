@@ -1,0 +1,26 @@
+// How the schedule's timer thread starts the scheduled check: through one
+// entry point, which the check road fills with the start of its thread and
+// which tests replace to watch the schedule fire.
+#pragma once
+
+#include <memory>
+
+#include "platform/WorkerSlot.h"
+#include "platform/WorkerThread.h"
+
+// Starts the scheduled check on a worker thread of its own and gives that
+// thread (null when none was started). Called on the timer thread, with the
+// timer block's lock held: it must start the check and return, not wait for
+// it.
+using ScheduledCheckStart = std::shared_ptr<platform::WorkerThread> (*)();
+
+// Makes `start` the entry point (nullptr: none) and gives back the one used
+// before. With no entry point, a timer that fires starts nothing.
+ScheduledCheckStart SetScheduledCheckStart(ScheduledCheckStart start);
+
+// Starts the scheduled check through the entry point, keeping its thread in
+// g_hScheduledCheckThread, where the stop routine waits for it.
+void StartScheduledCheck();
+
+// The scheduled check thread started last.
+extern platform::WorkerSlot g_hScheduledCheckThread;
