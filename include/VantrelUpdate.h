@@ -144,14 +144,26 @@ VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
    a prepared installation, checks the installer's signature. */
 VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
 
-/* The host's last call before it unloads the library: stops the schedule,
-   lets go of the parent window and writes Settings.xml.
+/* The host's last call before it unloads the library: stops all work, then
+   writes Settings.xml. Stopping means: nothing new starts meanwhile; an open
+   silent-update dialog is answered with install on next launch and an open
+   new-version dialog ends as remind me later; the schedule is stopped; the
+   manifest fetch, the download and the statistics request are broken off
+   without a report; the library's message boxes are ended; its worker
+   threads are waited for: the scheduled check, the manual check, the
+   download (whose thread closes its progress dialog) and the statistics
+   thread each at most 2 s, in this order, then the others at most 2 s
+   together; the parent window is let go of, and last the schedule is
+   stopped again, so that no timer is left armed. A worker that does not
+   end in time (one still inside a host callback, or in a network call the
+   platform cannot interrupt) keeps the library loaded until it ends, and
+   calls no callback, shows nothing and changes no setting on the way. A check waiting in OnUserChoice then has
+   its answer dropped.
    Arguments: none.
-   Result: the HRESULT of that write (S_OK once it is saved).
+   Result: the HRESULT of the write (S_OK once it is saved).
    Ownership: nothing is handed over.
-   Thread: the caller's; returns once the schedule's thread has ended.
-   Work still running on the library's threads (a download, a statistics
-   send) keeps the library loaded until it ends. */
+   Thread: the caller's; may be called from inside a callback, whose thread
+   is then not waited for. */
 VANTREL_API HRESULT WINAPI Update_Close(void);
 
 /* Skipped versions: the versions the user chose to skip, kept in
@@ -329,6 +341,55 @@ VANTREL_API VantrelBool WINAPI Update_DownloadV2(VARIANT url, VARIANT destFolder
    Thread: the caller's, on which OnError and OnCloseApplication run. */
 VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerParams);
 
+/* Checks. */
+
+/* Checks for an update now, on a worker thread of the library, and returns
+   at once. While the installer launcher started last still runs it shows
+   the box "installer running" instead, and while an installation waits for
+   the next launch the box "update ready" (both modal on the calling thread,
+   as for Update_Check). The check fetches the manifest once and reads all
+   its tags from that document. It ends without a callback when the fetch
+   fails (reported through OnError) or a tag it needs is missing
+   (product_name, current_version, minimum_version, the installer
+   parameters, download_link). When the offered current_version is not newer
+   than the installed one: OnNoUpdatesAvailable. Otherwise
+   OnUpdatesAvailable, and when the host answers zero the library chooses
+   the installer parameters (install_params when the installed version is
+   below minimum_version or HowToInstallGUI is set, else
+   silent_install_params) and asks for the user's choice as
+   Update_ShowUpdateDlg does, then acts on it:
+     CHOICE_UPDATE_NOW: downloads the installer with the progress dialog,
+       writes Settings.xml and installs it as Update_Install does
+       (OnCloseApplication on the check's thread: the host is to exit);
+     CHOICE_INSTALL_NEXT_LAUNCH: downloads it without a dialog; Update_Close
+       saves that, and the next Update_Init hands it to the launcher;
+     CHOICE_REMIND_LATER: stops the schedule and sets a reminder that the
+       next Update_Init resolves (with CHECK_NO, or a frequency outside
+       CHECK_ON_LAUNCH..CHECK_MONTHLY, by checking again at once);
+     CHOICE_SKIP: adds the version to the skipped versions;
+     anything else: nothing is chosen.
+   A download that fails or is cancelled installs and prepares nothing.
+   Choices 0 and 1 stop the schedule for Daily, Weekly and Monthly; every
+   choice stores the next check time for the frequency (skip also arms the
+   timer for it). While a check or a download already runs, the check's
+   thread shows the box "The update is already in progress" (owned by the
+   parent window) and ends. */
+VANTREL_API void WINAPI Update_CheckManual(void);
+
+/* Asks for the user's choice for the offered update, on the calling thread,
+   and returns it. whatIsNewUrl: the what's-new page (VT_BSTR; "" for the
+   manifest's what_is_new_link, without which the result is CHOICE_NONE and
+   nobody is asked). With OnUserChoice registered, the value the callback
+   left in *choice (preset CHOICE_NONE), returned as it stands (the checks
+   act on values outside CHOICE_NONE..CHOICE_SKIP as CHOICE_NONE); the page
+   is then not shown. Without it the library's new-version dialog asks,
+   modal on the calling thread and owned by the window given with
+   Update_SetParentWnd: its choice button, or CHOICE_REMIND_LATER when it is
+   closed otherwise, ended by Update_Close, or cannot be created; while
+   another new-version dialog is up, CHOICE_NONE at once. Another VARIANT
+   type: CHOICE_NONE. The VARIANT is cleared in every case. */
+VANTREL_API int WINAPI Update_ShowUpdateDlg(VARIANT whatIsNewUrl);
+
 /* Check schedule. The next check time (UTC) and the check frequency are
    kept in the settings; the schedule turns them into a one-shot timer of
    this process on a worker thread of the library, which starts the
@@ -446,6 +507,18 @@ VANTREL_API VantrelBool WINAPI Update_SetSendStats(VARIANT send);
    Thread: the caller's; any thread. */
 VANTREL_API void WINAPI Update_GetSendStats(VARIANT* send);
 
+/* The check frequency, a VantrelCheckFrequency. Setting it first stops all
+   work as Update_Close does (and so lets go of the parent window), then
+   stores the frequency and, unless an installation waits for the next
+   launch or a reminder is pending, stores the next check time for it (now,
+   or now plus 1, 7 or 30 days) and arms the timer for Daily, Weekly and
+   Monthly.
+   Arguments: frequency (VT_INT; any value is stored).
+   Result: true when stored.
+   Ownership: the VARIANT is cleared by the call.
+   Thread: the caller's; any thread. */
+VANTREL_API VantrelBool WINAPI Update_SetWhenCheckForUpdate(VARIANT frequency);
+
 /* The check frequency.
    Arguments: frequency, the caller's VARIANT.
    Result: none; *frequency receives a VantrelCheckFrequency as VT_I4 (not
@@ -541,6 +614,24 @@ VANTREL_API VantrelBool WINAPI Update_SetProductName(VARIANT name);
    Ownership: the text in *next is the caller's to clear.
    Thread: the caller's; any thread. */
 VANTREL_API void WINAPI Update_GetTimer(VARIANT* when, VARIANT* next);
+
+/* The library's settings dialog, in the settings language: check
+   frequency, automatic download, installation wizard and proxy (the
+   password masked). Save, or Enter outside the Cancel button, stores what
+   it shows into the settings in memory (a text Settings.xml could not carry
+   is not stored); Cancel, Esc and the close box store nothing. When a new
+   check frequency was saved, running work is stopped as by Update_Close
+   (the parent window is let go of) and the schedule is armed for that
+   frequency. Returns at once, showing nothing, while the dialog is already
+   open or Update_Close runs. Settings.xml is written by Update_Close.
+   Arguments: none.
+   Result: none.
+   Ownership: nothing is handed over.
+   Thread: the caller's, modally: the call returns when the dialog has
+   ended. Its owner is the window given with Update_SetParentWnd, or, when
+   none is attached, the calling thread's active window; the owner is
+   disabled while the dialog runs. */
+VANTREL_API void WINAPI Update_ShowConfigDlg(void);
 
 #ifdef __cplusplus
 }

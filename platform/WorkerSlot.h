@@ -42,6 +42,17 @@ public:
         return m_worker;
     }
 
+    // Empties the slot when it still holds the worker running on thread
+    // `threadId` (a worker that ends lets go of its own entry, not of one
+    // that replaced it).
+    void ReleaseIf(DWORD threadId)
+    {
+        std::shared_ptr<WorkerThread> released;  // released after the lock
+        ExclusiveLock hold(m_lock);
+        if (m_worker && m_worker->Id() == threadId)
+            m_worker.swap(released);
+    }
+
     // Empties the slot and gives back what it held.
     std::shared_ptr<WorkerThread> Take()
     {

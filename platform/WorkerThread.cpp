@@ -11,16 +11,20 @@ namespace platform {
 namespace {
 
 // The running workers. Every running worker pins the module, so the registry
-// outlives them all; it is constructed on first use.
+// outlives them all. Built when the module loads, not on first use: a
+// function's static would take the runtime's guard lock, whose semaphore
+// the static runtime never closes, and so leave a handle behind at every
+// unload.
 struct Registry {
     CriticalSection lock;
     std::vector<std::shared_ptr<WorkerThread>> running;
 };
 
+Registry g_registry;
+
 Registry& TheRegistry()
 {
-    static Registry registry;
-    return registry;
+    return g_registry;
 }
 
 void Unregister(const WorkerThread* worker, std::shared_ptr<WorkerThread>& keep)
@@ -97,6 +101,30 @@ std::vector<std::shared_ptr<WorkerThread>> RunningWorkers()
     Registry& registry = TheRegistry();
     ScopedLock hold(registry.lock);
     return registry.running;
+}
+
+std::shared_ptr<WorkerThread> CurrentWorker()
+{
+    const DWORD self = GetCurrentThreadId();
+    Registry& registry = TheRegistry();
+    ScopedLock hold(registry.lock);
+    for (const std::shared_ptr<WorkerThread>& worker : registry.running) {
+        if (worker->Id() == self)
+            return worker;
+    }
+    return nullptr;
+}
+
+bool CurrentWorkerCancelled()
+{
+    const std::shared_ptr<WorkerThread> worker = CurrentWorker();
+    return worker && worker->Cancelled();
+}
+
+bool CurrentWorkerAbandoned()
+{
+    const std::shared_ptr<WorkerThread> worker = CurrentWorker();
+    return worker && worker->Abandoned();
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 // FreeLibraryAndExitThread.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +35,20 @@ public:
     // True when the thread ended within `milliseconds`.
     bool Wait(DWORD milliseconds) const;
 
+    // The marks a stop leaves on the workers it meets; neither is ever
+    // cleared. Cancelled: the worker is to end soon and start nothing new
+    // (it may still record the outcome the stop gave it). Abandoned: the stop
+    // gave up waiting for it; from then on it shows nothing, tells the host
+    // nothing, changes no setting and arms nothing.
+    void MarkCancelled() { m_cancelled.store(true); }
+    bool Cancelled() const { return m_cancelled.load(); }
+    void MarkAbandoned()
+    {
+        m_cancelled.store(true);
+        m_abandoned.store(true);
+    }
+    bool Abandoned() const { return m_abandoned.load(); }
+
 private:
     WorkerThread() = default;
     static DWORD WINAPI Trampoline(void* parameter);
@@ -41,10 +56,21 @@ private:
     UniqueHandle m_handle;
     DWORD m_id = 0;
     Body m_body;
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_abandoned{false};
 };
 
 // The threads that are running now (started through WorkerThread::Start and
 // not yet ended), for whoever has to wait for all of them.
 std::vector<std::shared_ptr<WorkerThread>> RunningWorkers();
+
+// The worker that runs the calling thread; null on a thread the library did
+// not start (a host thread).
+std::shared_ptr<WorkerThread> CurrentWorker();
+
+// Whether the calling thread is a worker that a stop has cancelled, or given
+// up on; false on a host thread.
+bool CurrentWorkerCancelled();
+bool CurrentWorkerAbandoned();
 
 }  // namespace platform

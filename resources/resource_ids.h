@@ -95,3 +95,47 @@
 #define IDD_DOWNLOAD_PROGRESS            16014
 #define IDC_PROGRESS                     16011  // its progress bar
 #define IDC_PROGRESS_TEXT                16055  // its text
+
+// The silent-update dialog (resources/dialogs/silent_update.rc); its button
+// ids are its results.
+#define IDD_SILENT_UPDATE                16043
+#define IDC_SILENT_HEADLINE              16052
+#define IDC_SILENT_AUTO_DOWNLOAD         16043
+#define IDC_RELAUNCH_AND_INSTALL         6
+#define IDC_INSTALL_ON_NEXT_LAUNCH       7
+#define IDC_SKIP_THIS_UPDATE             5
+#define IDC_SILENT_BODY                  16054
+
+// The new-version dialog (resources/dialogs/new_version.rc): the template
+// holds no controls; the dialog makes these itself.
+#define IDD_NEW_VERSION                  16049
+#define IDC_BROWSER                      8
+#define IDC_NEWVER_AUTO_DOWNLOAD         10
+#define IDC_UPDATE_NOW                   11
+#define IDC_ON_NEXT_LAUNCH               12
+#define IDC_REMIND_LATER                 13
+#define IDC_SKIP                         14
+
+// The settings dialog's template (resources/dialogs/settings.rc) and its
+// controls. Control ids belong to their dialog and may equal string ids.
+#define IDD_LIB_SETTINGS                 16000
+#define IDC_PROXY_IP                     16017
+#define IDC_PROXY_PORT                   16020
+#define IDC_PROXY_LABEL                  16024
+#define IDC_IP_LABEL                     16025
+#define IDC_PORT_LABEL                   16026
+#define IDC_PROXY_TYPE                   16028
+#define IDC_PROXY_LOGIN                  16029
+#define IDC_PROXY_PASSWORD               16030
+#define IDC_LOGIN_LABEL                  16031
+#define IDC_PASSWORD_LABEL               16032
+#define IDC_SAVE                         16033
+#define IDC_SETTINGS_CANCEL              16034
+#define IDC_CHECK_FREQUENCY              16035
+#define IDC_CHECK_FREQUENCY_LABEL        16037
+#define IDC_AUTO_DOWNLOAD                16040
+#define IDC_SEND_STATS                   16041
+#define IDC_ERASE_SKIPPED                16042
+#define IDC_ALWAYS_SHOW_WIZARD           16043
+#define IDC_PROXY_GROUP                  16045
+#define IDC_AUTH_GROUP                   16046

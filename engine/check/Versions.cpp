@@ -127,6 +127,24 @@ int CompareVersionTexts(const WString& current, const WString& candidate)
     return CompareLastParts(a.back(), b.back());
 }
 
+int MajorVersionNumber(const WString& version)
+{
+    size_t at = version.find_first_not_of(L'.');
+    if (at == WString::npos)
+        return 0;
+    bool negative = false;
+    if (version[at] == L'+' || version[at] == L'-') {
+        negative = version[at] == L'-';
+        ++at;
+    }
+    unsigned int number = 0;  // wraps as the platform's conversion does
+    for (; at < version.size() && version[at] >= L'0' && version[at] <= L'9'; ++at)
+        number = number * 10u + static_cast<unsigned int>(version[at] - L'0');
+    if (negative)
+        number = 0u - number;
+    return static_cast<int>(number);
+}
+
 bool ApplyMinimumVersionRule(const ManifestTagReader& readTag)
 {
     WString minimum;

@@ -38,6 +38,14 @@ enum VersionOrder {
 // The rules above: a VersionOrder. Keeps no state; any thread may call it.
 int CompareVersionTexts(const platform::WString& current, const platform::WString& candidate);
 
+// The major number of a version text, for the scheduled check's choice
+// between its two roads: the text's first part (leading "." characters are
+// skipped; the part runs to the next "." or the end), read as an optional
+// sign and decimal digits up to the first other character, wrapping as a
+// signed 32-bit number; a part with no leading number, and an empty text,
+// give 0.
+int MajorVersionNumber(const platform::WString& version);
+
 // The four 16-bit numbers of the host executable's product version (not its
 // file version); false when it carries no readable version information.
 bool ReadHostProductVersion(WORD (&parts)[4]);

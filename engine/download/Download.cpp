@@ -1,7 +1,9 @@
 #include "engine/download/Download.h"
 
+#include "platform/WorkerThread.h"
 #include "dialogs/DownloadProgressDialog.h"
 #include "engine/download/DownloadProgress.h"
+#include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 
@@ -57,6 +59,8 @@ private:
 
 std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString& destFolder, bool showProgress)
 {
+    if (IsStopping())
+        return nullptr;  // nothing new starts while a stop runs
     GuardUntilHandedOver guard;
     if (!guard.Held())
         return nullptr;  // a download is being prepared or runs
@@ -96,5 +100,10 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
     progress.HandOver();  // the download thread closes the window at its end
     guard.HandOver();  // the thread releases it when it ends
     g_lastDownload.Replace(record);
+    // A stop cancels the download it finds in g_lastDownload: one that began
+    // while the stop ran, and that the stop may have missed, is cancelled
+    // here before it transfers anything.
+    if (IsStopping())
+        record->Cancel();
     return record;
 }

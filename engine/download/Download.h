@@ -18,8 +18,8 @@ const DWORD kDownloadStartPause = 250;
 // already prepared or running: null, nothing changed), keeps the split link
 // and the folder in the settings, starts the progress-dialog thread when
 // `showProgress` is set, and then the download thread, which releases the
-// guard when it ends. Null when no download thread was started; then nothing
-// is left held, shown or half-started.
+// guard when it ends. Null when no download thread was started (also while a
+// stop runs); then nothing is left held, shown or half-started.
 std::shared_ptr<DownloadRecord> StartDownload(const platform::WString& url, const platform::WString& destFolder,
                                               bool showProgress);
 

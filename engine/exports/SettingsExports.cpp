@@ -1,11 +1,13 @@
 // The settings exports: the host's setters and getters of the preferences,
 // in memory only (Settings.xml is written by Update_Close). Each field is
-// copied in or out under the settings lock.
+// copied in or out under the settings lock. The frequency's setter also
+// stops all work and arms the schedule anew.
 #include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "platform/ExportBarrier.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/module/ParentWindow.h"
+#include "engine/schedule/Schedule.h"
 #include "engine/schedule/ScheduleReport.h"
 
 using platform::VariantArgument;
@@ -139,6 +141,17 @@ VantrelBool WINAPI Update_SetSendStats(VARIANT send)
 void WINAPI Update_GetSendStats(VARIANT* send)
 {
     LoadFlag(send, &SettingsFields::isSendStats);
+}
+
+VantrelBool WINAPI Update_SetWhenCheckForUpdate(VARIANT frequency)
+{
+    VariantArgument arg(frequency);
+    if (!arg.Is(VT_INT))
+        return 0;
+    return platform::Guarded(VantrelBool(0), [&] {
+        ChangeCheckFrequency(arg.Value().intVal);
+        return VantrelBool(1);
+    });
 }
 
 void WINAPI Update_GetWhenCheckForUpdate(VARIANT* frequency)

@@ -35,8 +35,17 @@ struct CallbackTable {
 extern CallbackTable g_callbacks;
 
 // Calls into the host, on the calling thread, when a callback is registered.
-// An exception thrown by the host's code stops here.
+// An exception thrown by the host's code stops here. A worker that a stop
+// has given up on calls nothing any more.
 void CallOnError(DWORD code);
+// Whether the host handles the offered update itself: the low byte of its
+// answer; false when nothing is registered (or the call is not made).
+bool CallOnUpdatesAvailable(const platform::WString& newVersion);
+void CallOnNoUpdatesAvailable();
+// `choice` is preset by the caller; the host may change it. False when no
+// callback is registered, so the library asks in its own dialog; true when
+// one is (a worker given up on leaves the preset without calling it).
+bool CallOnUserChoice(int* choice);
 void CallOnCloseApplication();
 // `path` and `silent` reach the host as VARIANTs made for the call (VT_BSTR,
 // VT_BOOL), which belong to the host from then on.

@@ -3,12 +3,12 @@
 #include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "platform/UtcDate.h"
+#include "engine/check/ManualCheck.h"
 #include "engine/install/Installation.h"
 #include "engine/install/LibProxy.h"
 #include "engine/module/ParentWindow.h"
-#include "engine/module/StopState.h"
+#include "engine/module/StopRoutine.h"
 #include "engine/net/UrlSplit.h"
-#include "engine/schedule/Schedule.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/Statistics.h"
 
@@ -29,7 +29,11 @@ bool NextCheckTimeHasCome()
     return nextDate <= nowDate || nextDate - nowDate < platform::kHalfSecondInDays;
 }
 
-// "Remind me later" was chosen in the last run's manual check.
+// "Remind me later" was chosen in the last run's manual check. With "On
+// program launch" the schedule brings the check; with Daily, Weekly or
+// Monthly it does once the next check time has come; with any other
+// frequency ("No", and values outside 1 to 4, negative ones too) nothing
+// would, so the manual check runs now.
 void ResolvePendingReminder()
 {
     if (!g_settings.Get(&SettingsFields::manualCheckLater))
@@ -38,6 +42,8 @@ void ResolvePendingReminder()
     bool clear = true;
     if (frequency >= CHECK_DAILY && frequency <= CHECK_MONTHLY)
         clear = NextCheckTimeHasCome();
+    else if (frequency != CHECK_ON_LAUNCH)
+        CheckManually();
     if (clear)
         g_settings.Set(&SettingsFields::manualCheckLater, false);
 }
@@ -76,12 +82,6 @@ int InitializeLibrary(const WString& url, const WString& versionText)
 
 HRESULT CloseLibrary()
 {
-    {
-        // The stop: nothing new starts while it runs, and no timer thread
-        // outlives it.
-        StopScope stopping;
-        StopSchedule();
-        DetachParentWindow();
-    }
+    StopAllWork();
     return g_settings.Save();
 }

@@ -8,6 +8,9 @@
 #include "platform/Sync.h"
 #include "platform/WorkerSlot.h"
 #include "dialogs/DownloadProgressDialog.h"
+#include "dialogs/LibSettingsDlg.h"
+#include "dialogs/NewVersionDialog.h"
+#include "dialogs/SilentUpdateDialog.h"
 #include "engine/check/CheckState.h"
 #include "engine/download/DownloadState.h"
 #include "engine/install/Installation.h"
@@ -35,7 +38,7 @@ CLibSettings g_settings;  // builds the data-folder path and creates the folders
 CLibProxy g_proxy;
 CLibStatistics g_statistics;            // creates Statistics.xml when it is missing
 CLibSkippedVersions g_skippedVersions;  // creates SkippedVersions.xml when it is missing
-// The settings dialog comes here.
+CLibSettingsDlg g_settingsDlg;  // no window until Update_ShowConfigDlg
 UpdateTimerBlock g_updateTimer;  // idle: no timer, no thread
 CDownloadProgressDialog g_downloadProgressDlg;  // no window, and no font until it is first shown
 ProxyPath g_proxyPath;
@@ -51,9 +54,13 @@ InternetHandles g_htmlHandles;
 InternetHandles g_downloadHandles;
 InternetHandles g_statsHandles;
 std::atomic<DWORD> g_proxyPid{0};
+CheckThreadParams g_checkParams;
 SendStatsThreadParams g_sendStatsParams;
 DownloadThreadParams g_downloadParams;
 std::atomic<int> g_downloadIncomplete{1};
 DownloadSlot g_lastDownload;
+platform::WorkerSlot g_pManualCheckThread;
 platform::WorkerSlot g_pSendStatsThread;
 platform::WorkerSlot g_hScheduledCheckThread;
+RunningDialog<CLibSilentUpdateDlg> g_pSilentUpdateDlg;
+RunningDialog<CNewVersionElasticDialog> g_pNewVersionDlg;

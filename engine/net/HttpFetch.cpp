@@ -5,6 +5,7 @@
 
 #include "platform/Sync.h"
 #include "engine/module/Callbacks.h"
+#include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
 
 using platform::WString;
@@ -139,7 +140,7 @@ HttpFetch::~HttpFetch()
 
 LONG HttpFetch::Stop() const
 {
-    if (m_cancelled && InterlockedCompareExchange(m_cancelled, 0, 0) != 0)
+    if (m_refusedByStop || (m_cancelled && InterlockedCompareExchange(m_cancelled, 0, 0) != 0))
         return kFetchAborted;
     return StopOf(m_record);
 }
@@ -266,6 +267,15 @@ bool HttpFetch::Open(const ProxySettings& proxy, const WString& host, const WStr
     // Each handle is stored as soon as it exists, so that the error exit or
     // an abort closes it.
     if (!Locked([&] {
+            // No fetch starts while a stop runs. Tested under the record's
+            // lock, which the stop takes to abort the record after it set
+            // its state: a fetch either sees the state here or has its
+            // handle closed by the stop.
+            if (IsStopping()) {
+                m_refusedByStop = true;  // ends quietly, as an aborted fetch does
+                SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+                return false;
+            }
             Store(m_record.hInternet, InternetOpenW(L"Vantrel", access, proxyText.c_str(), L"", 0));
             return m_record.hInternet != nullptr;
         }))

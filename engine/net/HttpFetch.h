@@ -92,10 +92,11 @@ const DWORD kErrorBodyCutShort = ERROR_INTERNET_CONNECTION_RESET;            // 
 // One GET on one record, on the calling thread. Every failure takes the
 // error exit: the handles are closed, then the code is reported through
 // OnError, and the call returns false; later calls then return false at
-// once. A fetch aborted with AbortFetch reports nothing; one past its
-// deadline reports ERROR_INTERNET_TIMEOUT (12002); any other failure reports
-// its code, a failure without one as ERROR_INTERNET_INTERNAL_ERROR (12004).
-// The destructor closes the handles of a fetch that ended well.
+// once. A fetch aborted with AbortFetch reports nothing, and so does one
+// that meets a stop under way (it does not start); one past its deadline
+// reports ERROR_INTERNET_TIMEOUT (12002); any other failure reports its
+// code, a failure without one as ERROR_INTERNET_INTERNAL_ERROR (12004). The
+// destructor closes the handles of a fetch that ended well.
 class HttpFetch {
 public:
     explicit HttpFetch(InternetHandles& record, FetchDeadline deadline = FetchDeadline::Overall,
@@ -188,6 +189,7 @@ private:
     ULONGLONG m_deadline = 0;  // GetTickCount64 value; 0: none
     HANDLE m_watchdog = nullptr;  // timer-queue timer
     LONG* m_cancelled = nullptr;
+    bool m_refusedByStop = false;  // Open met a stop under way
     bool m_failed = false;
     bool m_deferReport = false;
     DWORD m_pendingReport = 0;

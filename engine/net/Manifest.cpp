@@ -8,6 +8,7 @@
 #include "engine/module/Callbacks.h"
 #include "engine/net/HttpFetch.h"
 #include "engine/settings/LibSettings.h"
+#include "engine/net/ManifestSnapshot.h"
 #include "engine/net/UrlSplit.h"
 
 using platform::WString;
@@ -35,17 +36,6 @@ bool FetchManifestWith(std::string& body, Opened&& opened)
     BodyRules rules;
     rules.limit = kMaxManifestBytes;
     return fetch.ReadBody(rules, body);
-}
-
-// The document text of a manifest body: from its first "<" (a byte-order
-// mark or other text before it is skipped) up to its first zero byte.
-WString ManifestText(const std::string& body)
-{
-    const size_t end = std::min(body.find('\0'), body.size());
-    const size_t start = body.find('<');
-    if (start == std::string::npos || start >= end)
-        return WString();
-    return platform::Utf8ToWide(body.data() + start, end - start);
 }
 
 }  // namespace
@@ -86,39 +76,8 @@ bool GetManifestTag(const WString& tagName, VARIANT* value)
     platform::ScopedComInit com;
     if (!com.Usable())
         return false;
-    std::string body;
-    if (!FetchManifest(body))
-        return false;
-
-    platform::XmlDocument document;
-    if (FAILED(document.Create()))
-        return false;
-    if (document.LoadXml(ManifestText(body)) != S_OK) {
-        CallOnError(ERROR_BAD_CONFIGURATION);
-        return false;
-    }
-    platform::ComPtr<IXMLDOMNode> root, sectionNode, node;
-    // The manifest is searched by walking it rather than with a selection
-    // pattern, because MSXML's pattern parser crashes the process on some
-    // plain names ("and", "or").
-    using platform::XmlDocument;
-    if (XmlDocument::FirstElementChild(document.Root(), L"Vantrel", root) != S_OK)
-        return false;
-    HRESULT found = S_FALSE;
-    if (!lang.empty() && XmlDocument::FirstElementChild(root.Get(), section, sectionNode) == S_OK)
-        found = XmlDocument::FirstElementChild(sectionNode.Get(), tagName, node);
-    if (found != S_OK)
-        found = XmlDocument::FirstElementChild(root.Get(), tagName, node);
-    if (found != S_OK)
-        return false;
-    VARIANT typed;
-    VariantInit(&typed);
-    if (node->get_nodeTypedValue(&typed) != S_OK) {
-        VariantClear(&typed);
-        return false;
-    }
-    *value = typed;
-    return true;
+    ManifestSnapshot manifest;
+    return manifest.Fetch() && manifest.Tag(tagName, value);
 }
 
 bool GetWhatsNewHtml(VARIANT* html)

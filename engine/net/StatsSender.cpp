@@ -6,6 +6,7 @@
 #include "platform/Com.h"
 #include "platform/LastError.h"
 #include "engine/module/Callbacks.h"
+#include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/Statistics.h"
 #include "engine/net/HttpFetch.h"
@@ -123,7 +124,7 @@ std::vector<StatsBatch> BuildStatsBatches(const std::vector<WString>& tags, cons
     return batches;
 }
 
-DWORD SendStatsThreadProc(const SendStatsThreadParams* params)
+DWORD SendStatsThreadProc(const SendStatsThreadParams* params, const StatisticLink& given)
 {
     platform::BusyScope sending(g_sendStatsMutex);
     if (!sending.Held())
@@ -132,11 +133,17 @@ DWORD SendStatsThreadProc(const SendStatsThreadParams* params)
     if (!com.Usable())
         return 0;
 
-    platform::Variant link;
-    if (!GetManifestTag(L"statistic_link", link.Get()) || link.Value().vt != VT_BSTR)
-        return 0;  // the manifest read has reported its own failures
+    WString linkText = given.text;
+    if (given.given && !given.present)
+        return 0;  // the check's manifest names no statistics link
+    if (!given.given) {
+        platform::Variant link;
+        if (!GetManifestTag(L"statistic_link", link.Get()) || link.Value().vt != VT_BSTR)
+            return 0;  // the manifest read has reported its own failures
+        linkText = link.Text();
+    }
     WString host, path, scheme;
-    SplitUrlText(link.Text(), host, path, scheme);
+    SplitUrlText(linkText, host, path, scheme);
 
     CLibStatistics& store = *params->pStatistics;
     std::vector<WString> tags, values;
@@ -201,15 +208,18 @@ DWORD SendStatsThreadProc(const SendStatsThreadParams* params)
     accepted = storeReset || removable == 0 ? AcceptedRecords{} : AcceptedRecords{removable, resetMark, accepted.reported};
     return 0;
 }
-std::shared_ptr<platform::WorkerThread> StartSendStatsThread()
+
+std::shared_ptr<platform::WorkerThread> StartSendStatsThread(const StatisticLink& link)
 {
-    return g_pSendStatsThread.Replace([] {
+    if (IsStopping())
+        return nullptr;  // nothing new starts while a stop runs
+    return g_pSendStatsThread.Replace([&link] {
         g_sendStatsParams.pSettings = &g_settings;
         g_sendStatsParams.pHandles = &g_statsHandles;
         g_sendStatsParams.pStatistics = &g_statistics;
         // The thread works on its own copy: a later start writes the global
         // record while this thread may still read it.
         const SendStatsThreadParams params = g_sendStatsParams;
-        return platform::WorkerThread::Start([params] { return SendStatsThreadProc(&params); });
+        return platform::WorkerThread::Start([params, link] { return SendStatsThreadProc(&params, link); });
     });
 }

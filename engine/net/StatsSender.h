@@ -64,6 +64,16 @@ std::vector<StatsBatch> BuildStatsBatches(const std::vector<platform::WString>& 
                                           const platform::WString& userId, const platform::WString& path,
                                           size_t maxTargetBytes = kMaxStatsTargetBytes);
 
+// Where a send takes the statistics link from. A check hands over the
+// statistic_link of its own manifest fetch (present or not), so that a check
+// asks the server for its manifest once; Stats_Send leaves it to the thread,
+// which reads the manifest itself.
+struct StatisticLink {
+    bool given = false;    // false: the thread reads statistic_link itself
+    bool present = false;  // given: whether the check's manifest has one
+    platform::WString text;
+};
+
 // One send, on the calling thread (the statistics thread's body). Ends at
 // once when another send holds g_sendStatsMutex. The requests go one after
 // the other; only a 2xx answer counts as accepted, and each accepted
@@ -73,10 +83,12 @@ std::vector<StatsBatch> BuildStatsBatches(const std::vector<platform::WString>& 
 // other statuses (redirects are not followed) are not. A removal that cannot
 // be saved is reported once; the records the server accepted are then not
 // sent again while the library stays loaded, and their removal is tried
-// again by the next send. Always 0.
-DWORD SendStatsThreadProc(const SendStatsThreadParams* params);
+// again by the next send. A given link that is not present sends nothing.
+// Always 0.
+DWORD SendStatsThreadProc(const SendStatsThreadParams* params, const StatisticLink& link = StatisticLink());
 
 // Starts the statistics thread (Stats_Send, and the check threads when
 // isSendStats is on) and keeps it in g_pSendStatsThread. Null, and
-// g_pSendStatsThread empty, when the thread cannot be created. Never waits.
-std::shared_ptr<platform::WorkerThread> StartSendStatsThread();
+// g_pSendStatsThread empty, when the thread cannot be created; null, with
+// g_pSendStatsThread as it was, while a stop runs. Never waits.
+std::shared_ptr<platform::WorkerThread> StartSendStatsThread(const StatisticLink& link = StatisticLink());

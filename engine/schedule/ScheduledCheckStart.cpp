@@ -2,11 +2,11 @@
 
 #include <atomic>
 
+#include "engine/check/ScheduledCheck.h"
+
 namespace {
 
-// The scheduled check itself is not part of the library yet: until its
-// thread is plugged in here, a firing timer starts nothing.
-std::atomic<ScheduledCheckStart> g_start{nullptr};
+std::atomic<ScheduledCheckStart> g_start{&StartScheduledCheckThread};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // How the schedule's timer thread starts the scheduled check: through one
-// entry point, which the check road fills with the start of its thread and
-// which tests replace to watch the schedule fire.
+// entry point, the start of the scheduled check's thread, which tests
+// replace to watch the schedule fire.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,8 @@
 using ScheduledCheckStart = std::shared_ptr<platform::WorkerThread> (*)();
 
 // Makes `start` the entry point (nullptr: none) and gives back the one used
-// before. With no entry point, a timer that fires starts nothing.
+// before. With no entry point, a timer that fires starts nothing. At load it
+// is StartScheduledCheckThread.
 ScheduledCheckStart SetScheduledCheckStart(ScheduledCheckStart start);
 
 // Starts the scheduled check through the entry point, keeping its thread in

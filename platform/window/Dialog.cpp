@@ -180,6 +180,8 @@ INT_PTR Dialog::RunModal(HWND owner)
             }
             if (got == -1)
                 break;
+            if (m_hwnd && PreTranslateMessage(message))
+                continue;
             if (!m_hwnd || !IsDialogMessageW(m_hwnd, &message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
@@ -254,6 +256,18 @@ void Dialog::OnClose()
 }
 
 void Dialog::Exchange(DataExchange&) {}
+
+bool Dialog::PreTranslateMessage(MSG&)
+{
+    return false;
+}
+
+LRESULT Dialog::DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_hwnd || !m_systemProcedure)
+        return DefDlgProcW(m_hwnd, message, wParam, lParam);
+    return CallWindowProcW(m_systemProcedure, m_hwnd, message, wParam, lParam);
+}
 
 void Dialog::ControlsToMembers()
 {

@@ -110,6 +110,14 @@ protected:
     void ControlsToMembers();
     void MembersToControls();
 
+    // A message the modal loop took from the queue, before the dialog
+    // manager sees it: true when the dialog handled it (a key for a control
+    // that takes its own keys), so that it is neither translated nor
+    // dispatched. The base takes nothing.
+    virtual bool PreTranslateMessage(MSG& message);
+    // The system's own handling of a message, for a handler that adds to it.
+    LRESULT DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
     friend class DataExchange;
     friend struct DialogCreation;

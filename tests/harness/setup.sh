@@ -15,21 +15,17 @@ cd "$harness"
 
 export WINEPREFIX=$harness/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TZ=UTC
 
-# An X display nobody else uses.
+# An X display nobody else uses: the server picks a free number itself and
+# tells it once it accepts connections, so two harnesses starting at the same
+# time never share one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$harness/xvfb.log" 2>&1 3>"$harness/display" &
+echo $! >"$harness/xvfb.pid"
 display=
-for n in $(seq 91 160); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$harness/xvfb.log" 2>&1 &
-    echo $! >"$harness/xvfb.pid"
-    for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        sleep 0.1
-    done
-    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$(cat "$harness/xvfb.pid")" 2>/dev/null; then
-        display=":$n"
-        break
-    fi
-    kill "$(cat "$harness/xvfb.pid")" 2>/dev/null || true
+for _ in $(seq 100); do
+    n=$(tr -dc 0-9 <"$harness/display")
+    [ -n "$n" ] && { display=":$n"; break; }
+    kill -0 "$(cat "$harness/xvfb.pid")" 2>/dev/null || break
+    sleep 0.1
 done
 [ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
 export DISPLAY=$display

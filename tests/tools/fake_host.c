@@ -10,6 +10,10 @@
  *            Update_Install(VT_HOST_INSTALLER, VT_HOST_PARAMS)
  *   init     loads the library and calls Update_Init alone (the road of an
  *            installation prepared in the last run)
+ *   check    loads the library, calls Update_Init(VT_HOST_MANIFEST, "1.0")
+ *            and Update_CheckManual, answers OnUserChoice with the number
+ *            in VT_HOST_CHOICE, and waits (at most 60 s) until it is told
+ *            to exit with OnCloseApplication
  * Its data folder is that of "fake_host.exe": the test writes Settings.xml
  * there beforehand.
  *
@@ -20,6 +24,12 @@
  *   launcher_at_close=<the program of the child process that ran when
  *                      OnCloseApplication was called, or ->
  *   error=<0x%08lX code>            one line per OnError call
+ * and in check mode also
+ *   download=<path given to OnDownloadComplete, or ->
+ *   close_on_check_thread=<1 when OnCloseApplication came on the thread
+ *                          that OnUserChoice was called on>
+ *   settings_at_close=<1 when Settings.xml held the download's path as
+ *                      OnCloseApplication was called>
  *   child=<full path of the program>  one line per child process running,
  *   child_pid=<its process id>        each followed by its id
  *   end
@@ -39,6 +49,11 @@ static DWORD g_mainThread;
 static int g_closeCalled;
 static int g_allOnMainThread = 1;
 static wchar_t g_launcherAtClose[MAX_PATH * 2] = L"-";
+static wchar_t g_download[MAX_PATH * 2] = L"-";
+static DWORD g_choiceThread;
+static int g_closeOnCheckThread;
+static int g_settingsAtClose;
+static HANDLE g_closed;
 
 static void Report(const char* text)
 {
@@ -96,13 +111,54 @@ static void ReportChild(const wchar_t* path, DWORD pid)
     Report(line);
 }
 
+/* Whether the host's Settings.xml holds `text` (UTF-8) right now. */
+static int SettingsHold(const wchar_t* text)
+{
+    static char bytes[65536];
+    wchar_t path[MAX_PATH * 2];
+    char needle[MAX_PATH * 6];
+    DWORD got = 0;
+    GetEnvironmentVariableW(L"VT_HOST_SETTINGS", path, MAX_PATH * 2);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    ReadFile(file, bytes, sizeof bytes - 1, &got, NULL);
+    CloseHandle(file);
+    bytes[got] = 0;
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, needle, sizeof needle, NULL, NULL);
+    return strstr(bytes, needle) != NULL;
+}
+
 static void WINAPI OnClose(void* context)
 {
     (void)context;
     ++g_closeCalled;
     if (GetCurrentThreadId() != g_mainThread)
         g_allOnMainThread = 0;
+    g_closeOnCheckThread = GetCurrentThreadId() == g_choiceThread;
+    g_settingsAtClose = SettingsHold(g_download);
     ForEachChild(RememberLauncher);
+    if (g_closed)
+        SetEvent(g_closed);
+}
+
+static void WINAPI OnChoice(int* choice, void* context)
+{
+    wchar_t value[16] = L"";
+    (void)context;
+    g_choiceThread = GetCurrentThreadId();
+    GetEnvironmentVariableW(L"VT_HOST_CHOICE", value, 16);
+    *choice = _wtoi(value);
+}
+
+static void WINAPI OnDownloaded(VARIANT path, VARIANT silent, void* context)
+{
+    (void)silent;
+    (void)context;
+    if (path.vt == VT_BSTR && path.bstrVal)
+        wcsncpy(g_download, path.bstrVal, MAX_PATH * 2 - 1);
+    VariantClear(&path);
 }
 
 static void WINAPI OnError(DWORD code, void* context)
@@ -158,6 +214,9 @@ static int Run(const wchar_t* mode)
     typedef void(WINAPI * SetError)(VantrelOnError, void*);
     typedef int(WINAPI * Init)(VARIANT, VARIANT);
     typedef void(WINAPI * Install)(VARIANT, VARIANT);
+    typedef void(WINAPI * SetChoice)(VantrelOnUserChoice, void*);
+    typedef void(WINAPI * SetDownloaded)(VantrelOnDownloadComplete, void*);
+    typedef void(WINAPI * CheckManual)(void);
     SetClose setClose = (SetClose)(void*)GetProcAddress(library, "Set_OnCloseApplication");
     SetError setError = (SetError)(void*)GetProcAddress(library, "Set_OnError");
     Init init = (Init)(void*)GetProcAddress(library, "Update_Init");
@@ -168,6 +227,30 @@ static int Run(const wchar_t* mode)
     }
     setClose(OnClose, NULL);
     setError(OnError, NULL);
+
+    if (wcscmp(mode, L"check") == 0) {
+        SetChoice setChoice = (SetChoice)(void*)GetProcAddress(library, "Set_OnUserChoice");
+        SetDownloaded setDownloaded = (SetDownloaded)(void*)GetProcAddress(library, "Set_OnDownloadComplete");
+        CheckManual check = (CheckManual)(void*)GetProcAddress(library, "Update_CheckManual");
+        char line[MAX_PATH * 6 + 64];
+        if (!setChoice || !setDownloaded || !check) {
+            Report("result=missing-export\n");
+            return 1;
+        }
+        setChoice(OnChoice, NULL);
+        setDownloaded(OnDownloaded, NULL);
+        g_closed = CreateEventW(NULL, TRUE, FALSE, NULL);
+        snprintf(line, sizeof line, "result=%d\n", init(EnvVariant(L"VT_HOST_MANIFEST"), Text(L"1.0")));
+        Report(line);
+        check();
+        WaitForSingleObject(g_closed, 60000);
+        Report("download=");
+        ReportWide(g_download);
+        snprintf(line, sizeof line, "\nclose_on_check_thread=%d\nsettings_at_close=%d\n", g_closeOnCheckThread,
+                 g_settingsAtClose);
+        Report(line);
+        return 0;
+    }
 
     const int result = init(Text(L"http://localhost/f/manifest.xml"), Text(L"1.0"));
     char line[64];

@@ -269,3 +269,54 @@ TEST_F(InstallationTest, APreparedInstallerThatIsNotTrustedIsDroppedByInit)
     host.End();
     EXPECT_FALSE(MarkerWritten(300));
 }
+
+// The whole manual check in a host: the update found, the user's "update
+// now" (through OnUserChoice), the installer downloaded, Settings.xml
+// written, the launcher started and the host told to exit on the check's
+// thread; the installer runs once the host has gone.
+TEST_F(InstallationTest, AManualCheckInstallsTheUpdateChosenNowOnceTheHostHasExited)
+{
+    const std::wstring dyn = Env(L"VT_STATE_DIR") + L"\\dyn";
+    CreateDirectoryW(dyn.c_str(), nullptr);
+    CreateDirectoryW((dyn + L"\\download").c_str(), nullptr);
+    const std::wstring name = L"whole-road-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount()) + L".exe";
+    CopyFileOrFail(InstallerFixture(L"signed"), dyn + L"\\download\\" + name);
+    const std::string base = "http://localhost:" + std::to_string(Port(L"VT_HTTP_PORT"));
+    const std::wstring manifest = L"whole-road-" + std::to_wstring(GetCurrentProcessId()) + L".xml";
+    WriteBytes(dyn + L"\\" + manifest,
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?><Vantrel><product_name>Whole Road</product_name>"
+               "<current_version>2.0</current_version><minimum_version>1.0</minimum_version>"
+               "<install_params>/wizard</install_params><silent_install_params>/S</silent_install_params>"
+               "<download_link>" + base + "/d/download/" + Narrow(name) + "</download_link>"
+               "<what_is_new_link>" + base + "/f/demo/whatsnew.html</what_is_new_link></Vantrel>");
+    WriteSettings("<HowToInstallGUI>1</HowToInstallGUI><timerUpdate>2</timerUpdate><isSendStats>0</isSendStats>");
+    ScopedEnv manifestUrl(L"VT_HOST_MANIFEST", FromUtf8(base) + L"/d/" + manifest);
+    ScopedEnv choice(L"VT_HOST_CHOICE", L"0");
+    ScopedEnv settings(L"VT_HOST_SETTINGS", FakeHostSettingsPath());
+    // The fake installer leaves its marker in the folder it was given, named
+    // after its own file.
+    const std::wstring downloadedMarker = MarkerFile(folder.Path(), name);
+
+    HostRun host(L"check", folder.File(L"host.txt"));
+    const KeyValueFile result = host.Result();
+    EXPECT_TRUE(result.All("error").empty()) << result.Get("error");
+    EXPECT_EQ("1", result.Get("close_called"));
+    EXPECT_EQ("1", result.Get("close_on_check_thread"));
+    EXPECT_EQ("0", result.Get("close_on_caller_thread"));
+    EXPECT_EQ("1", result.Get("settings_at_close")) << "Settings.xml was not written before the launcher";
+    ExpectPrivateLauncher(result.Get("launcher_at_close"));
+    const std::string download = result.Get("download");
+    ASSERT_NE("-", download);
+    EXPECT_EQ(Narrow(TempFolder() + name), download);
+
+    EXPECT_FALSE(WaitUntil([&] { return ReadKeyValueFile(downloadedMarker).complete; }, 300))
+        << "the installer started while the host still ran";
+    const ULONGLONG hostEnded = host.End();
+    ASSERT_TRUE(WaitUntil([&] { return ReadKeyValueFile(downloadedMarker).complete; }));
+    const KeyValueFile m = ReadKeyValueFile(downloadedMarker);
+    EXPECT_EQ("\"" + download + "\" /wizard", m.Get("command"));
+    EXPECT_GE(std::stoull(m.Get("started")), hostEnded);
+    releaseInstaller.Set();
+    DeleteFileW(FromUtf8(download).c_str());
+}

@@ -75,6 +75,7 @@ const char* const kExports[] = {
     "Stats_UserID",
     "Update_AddLostOfSkippedVersions",
     "Update_Check",
+    "Update_CheckManual",
     "Update_ClearLostOfSkippedVersions",
     "Update_Close",
     "Update_DownloadV2",
@@ -103,6 +104,9 @@ const char* const kExports[] = {
     "Update_SetProxy",
     "Update_SetSendStats",
     "Update_SetVisibleButtons",
+    "Update_SetWhenCheckForUpdate",
+    "Update_ShowConfigDlg",
+    "Update_ShowUpdateDlg",
     "Update_TimerStart",
     "Update_TimerStop",
 };

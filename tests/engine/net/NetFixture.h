@@ -102,3 +102,12 @@ private:
 };
 
 using Codes = std::vector<DWORD>;
+
+// Milliseconds that `call` took.
+template <typename Call>
+DWORD TimeOf(Call&& call)
+{
+    const DWORD start = GetTickCount();
+    call();
+    return GetTickCount() - start;
+}

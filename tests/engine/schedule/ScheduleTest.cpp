@@ -9,7 +9,9 @@
 #include <vector>
 #include <windows.h>
 
+#include "tests/support/BoxWatcher.h"
 #include "tests/support/InstallerFixtures.h"
+#include "tests/support/RunningLauncher.h"
 #include "tests/support/SettingsFixture.h"
 #include "engine/install/Installation.h"
 #include "engine/module/StopState.h"
@@ -73,91 +75,8 @@ bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b)
            a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
 }
 
-// Watches the message boxes that a thread shows, records each one and ends
-// it with its OK button, so that the call that showed it returns. A call
-// that returns while the watcher saw no box showed none: a box is modal.
-class BoxWatcher {
-public:
-    struct Box {
-        std::wstring caption;
-        std::wstring text;
-        HWND owner;
-    };
-
-    explicit BoxWatcher(DWORD threadId = GetCurrentThreadId())
-        : m_threadId(threadId), m_thread([this] { Watch(); }) {}
-    ~BoxWatcher()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    BoxWatcher(const BoxWatcher&) = delete;
-    BoxWatcher& operator=(const BoxWatcher&) = delete;
-
-    std::vector<Box> Boxes()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_boxes;
-    }
-
-private:
-    void Watch()
-    {
-        while (!m_stop) {
-            EnumThreadWindows(m_threadId, &BoxWatcher::Visit, reinterpret_cast<LPARAM>(this));
-            Sleep(10);
-        }
-    }
-    static BOOL CALLBACK Visit(HWND window, LPARAM self)
-    {
-        auto* watcher = reinterpret_cast<BoxWatcher*>(self);
-        wchar_t className[64] = L"";
-        GetClassNameW(window, className, 64);
-        if (std::wstring(className) != L"#32770" || !IsWindowVisible(window) || watcher->m_ended.count(window))
-            return TRUE;
-        watcher->m_ended.insert(window);
-        Box box{testenv::WindowCaption(window), testenv::MessageBoxText(window), GetWindow(window, GW_OWNER)};
-        {
-            std::lock_guard<std::mutex> hold(watcher->m_lock);
-            watcher->m_boxes.push_back(box);
-        }
-        PostMessageW(window, WM_COMMAND, IDOK, 0);
-        return TRUE;
-    }
-
-    DWORD m_threadId;
-    std::atomic<bool> m_stop{false};
-    std::set<HWND> m_ended;
-    std::mutex m_lock;
-    std::vector<Box> m_boxes;
-    std::thread m_thread;
-};
-
-// A process that runs the file g_proxyPath names, with the id g_proxyPid:
-// the installer launcher as the schedule sees it.
-class RunningLauncher {
-public:
-    RunningLauncher()
-        : m_hold(L"VT_FAKE_HOLD_MS", L"60000"),
-          m_process(testenv::BinFile(L"fake_installer.exe"), L"fake_installer.exe")
-    {
-        wchar_t image[MAX_PATH];
-        DWORD size = MAX_PATH;
-        if (m_process.Started() && QueryFullProcessImageNameW(m_process.Handle(), 0, image, &size)) {
-            g_proxyPath.Set(std::wstring(image, size));
-            g_proxyPid.store(m_process.Id());
-        }
-    }
-    ~RunningLauncher() { g_proxyPid.store(0); }
-    RunningLauncher(const RunningLauncher&) = delete;
-    RunningLauncher& operator=(const RunningLauncher&) = delete;
-
-    bool Started() { return g_proxyPid.load() != 0; }
-
-private:
-    testenv::ScopedEnv m_hold;
-    testenv::ChildProcess m_process;
-};
+using testenv::BoxWatcher;
+using testenv::RunningLauncher;
 
 const wchar_t kProduct[] = L"Scheduled Product";
 

@@ -1,0 +1,13 @@
+// Update_ShowConfigDlg.
+#include "include/VantrelUpdate.h"
+#include "platform/ExportBarrier.h"
+#include "engine/module/ConfigDialog.h"
+
+extern "C" {
+
+void WINAPI Update_ShowConfigDlg(void)
+{
+    platform::Guarded([] { ShowConfigDialog(); });
+}
+
+}  // extern "C"
