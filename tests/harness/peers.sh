@@ -16,10 +16,23 @@
 set -euo pipefail
 harness=$1
 peers=$harness/peers
+if [ -L "$peers" ]; then
+    rm -rf "$(readlink -f "$peers")"
+fi
 rm -rf "$peers"
 mkdir -p "$peers/nginx"
-# squid drops its privileges to its own user, which must write its logs.
+# squid drops its privileges to its own user, which must read its files and
+# write its logs: when that user cannot reach the harness (a checkout under
+# a private folder), the peers' folder lives under /tmp, linked from there.
 chmod 0777 "$peers"
+if [ "$(id -u)" = 0 ] && id proxy >/dev/null 2>&1 && ! runuser -u proxy -- test -w "$peers" 2>/dev/null; then
+    rm -rf "$peers"
+    outside=$(mktemp -d /tmp/vantrel-peers.XXXXXX)
+    chmod 0777 "$outside"
+    mkdir -p "$outside/nginx"
+    ln -s "$outside" "$peers"
+    peers=$outside
+fi
 
 squid_bin=$(command -v squid || true)
 nginx_bin=$(command -v nginx || true)

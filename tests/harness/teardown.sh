@@ -14,4 +14,9 @@ for pidfile in "$harness/server.pid" "$harness/peers/squid.run.pid" "$harness/pe
     kill "$(cat "$pidfile")" 2>/dev/null || true
     rm -f "$pidfile"
 done
+# The peers' folder under /tmp, when it had to live there (peers.sh).
+if [ -L "$harness/peers" ]; then
+    rm -rf "$(readlink -f "$harness/peers")"
+    rm -f "$harness/peers"
+fi
 exit 0
