@@ -5,4 +5,5 @@
 #   posix-threads.sh COMPILER ARGS...
 compiler=$1
 shift
-exec "${compiler%-win32}-posix" "$@"
+base=${compiler%-win32}
+exec "${base%-posix}-posix" "$@"

@@ -157,8 +157,8 @@ VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
    stopped again, so that no timer is left armed. A worker that does not
    end in time (one still inside a host callback, or in a network call the
    platform cannot interrupt) keeps the library loaded until it ends, and
-   calls no callback, shows nothing and changes no setting on the way. A check waiting in OnUserChoice then has
-   its answer dropped.
+   calls no callback, shows nothing and changes no setting on the way. A
+   check waiting in OnUserChoice then has its answer dropped.
    Arguments: none.
    Result: the HRESULT of the write (S_OK once it is saved).
    Ownership: nothing is handed over.
@@ -343,24 +343,23 @@ VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerP
 
 /* Checks. */
 
-/* Checks for an update now, on a worker thread of the library, and returns
-   at once. While the installer launcher started last still runs it shows
-   the box "installer running" instead, and while an installation waits for
-   the next launch the box "update ready" (both modal on the calling thread,
-   as for Update_Check). The check fetches the manifest once and reads all
-   its tags from that document. It ends without a callback when the fetch
+/* Checks for an update now. While the installer launcher started last
+   still runs it shows the box "installer running" instead, and while an
+   installation waits for the next launch the box "update ready" (both as
+   for Update_Check). The check fetches the manifest once and reads all its
+   tags from that one document. It ends without a callback when the fetch
    fails (reported through OnError) or a tag it needs is missing
    (product_name, current_version, minimum_version, the installer
-   parameters, download_link). When the offered current_version is not newer
+   parameters, download_link). An offered current_version that is not newer
    than the installed one: OnNoUpdatesAvailable. Otherwise
-   OnUpdatesAvailable, and when the host answers zero the library chooses
-   the installer parameters (install_params when the installed version is
-   below minimum_version or HowToInstallGUI is set, else
-   silent_install_params) and asks for the user's choice as
-   Update_ShowUpdateDlg does, then acts on it:
+   OnUpdatesAvailable, and when the host answers zero the library takes the
+   installer parameters (install_params when the installed version is below
+   minimum_version or HowToInstallGUI is set, else silent_install_params)
+   and asks for the user's choice as Update_ShowUpdateDlg does, then acts on
+   it:
      CHOICE_UPDATE_NOW: downloads the installer with the progress dialog,
-       writes Settings.xml and installs it as Update_Install does
-       (OnCloseApplication on the check's thread: the host is to exit);
+       writes Settings.xml and installs it as Update_Install does (the host
+       is told to exit);
      CHOICE_INSTALL_NEXT_LAUNCH: downloads it without a dialog; Update_Close
        saves that, and the next Update_Init hands it to the launcher;
      CHOICE_REMIND_LATER: stops the schedule and sets a reminder that the
@@ -371,9 +370,17 @@ VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerP
    A download that fails or is cancelled installs and prepares nothing.
    Choices 0 and 1 stop the schedule for Daily, Weekly and Monthly; every
    choice stores the next check time for the frequency (skip also arms the
-   timer for it). While a check or a download already runs, the check's
-   thread shows the box "The update is already in progress" (owned by the
-   parent window) and ends. */
+   timer for it). While a check or a download already runs, the check shows
+   the box "The update is already in progress" (owned by the parent window)
+   and ends.
+   Arguments: none.
+   Result: none.
+   Ownership: nothing is handed over.
+   Thread: the caller's for the refusal boxes, modal on it; the check runs
+   on a worker thread of the library and the call returns at once. The
+   check's callbacks (OnUserChoice and OnCloseApplication included) run on
+   that worker; OnDownloadComplete and a download's OnError on the
+   download's. */
 VANTREL_API void WINAPI Update_CheckManual(void);
 
 /* Asks for the user's choice for the offered update, on the calling thread,
@@ -513,10 +520,13 @@ VANTREL_API void WINAPI Update_GetSendStats(VARIANT* send);
    launch or a reminder is pending, stores the next check time for it (now,
    or now plus 1, 7 or 30 days) and arms the timer for Daily, Weekly and
    Monthly.
-   Arguments: frequency (VT_INT; any value is stored).
-   Result: true when stored.
+   Arguments: frequency (VT_INT, not the VT_I4 that
+   Update_GetWhenCheckForUpdate gives; any value is stored).
+   Result: true when stored; false for another VARIANT type (nothing is
+   stopped or stored).
    Ownership: the VARIANT is cleared by the call.
-   Thread: the caller's; any thread. */
+   Thread: the caller's, which it blocks while the work stops (as
+   Update_Close does). */
 VANTREL_API VantrelBool WINAPI Update_SetWhenCheckForUpdate(VARIANT frequency);
 
 /* The check frequency.

@@ -42,8 +42,9 @@ const int kSilentInstallNow = 6;
 const int kSilentInstallNextLaunch = 7;
 const int kSilentSkip = 5;
 
-// One check, step by step. The steps that can end the check return false
-// then; the caller goes straight to the end.
+// One check, step by step. A step that can end the check says so by its
+// result (each says which way round); the check then goes straight to its
+// end.
 //
 // Two marks of its worker decide how far it goes once a stop has met it:
 // cancelled, it starts no further step (it still acts on a choice or

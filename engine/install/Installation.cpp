@@ -20,11 +20,14 @@ namespace {
 
 // One installation is handed over at a time: the product name in g_proxy
 // and the launcher's path and id (g_proxyPath, g_proxyPid) are written
-// together, and the path and id are read together, under this lock.
+// together, and the path and id are read together, under this lock. Built
+// when the module loads, not at its first use: a guarded static would take
+// the runtime's guard lock, whose handle outlives every unload.
+platform::CriticalSection g_launchLock;
+
 platform::CriticalSection& LaunchLock()
 {
-    static platform::CriticalSection lock;
-    return lock;
+    return g_launchLock;
 }
 
 WString TemporaryFolder()

@@ -33,8 +33,20 @@ export DISPLAY=$display
 wineboot -i </dev/null >"$harness/wineboot.log" 2>&1
 wineserver -w </dev/null >/dev/null 2>&1
 wineserver -p </dev/null >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+# Unmanaged, undecorated windows (a managed one costs about 2 s at every
+# close and takes the focus its own way). A busy machine sometimes loses the
+# first write: each value is written until it reads back.
+x11_value() {
+    for _ in $(seq 10); do
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$1" /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 || true
+        wine reg query 'HKCU\Software\Wine\X11 Driver' /v "$1" </dev/null 2>/dev/null | grep -q "$1" && return 0
+        sleep 0.5
+    done
+    echo "could not set the X11 driver's $1" >&2
+    return 1
+}
+x11_value Managed
+x11_value Decorated
 
 # The desktop process, started here so that no test's output is held by it.
 to_windows() { printf 'Z:%s' "${1//\//\\}"; }

@@ -257,8 +257,17 @@ TEST_F(ManualCheckTest, ADownloadThatDoesNotCompleteInstallsAndPreparesNothing)
                     const auto d = g_lastDownload.Get();
                     return d && d != earlier && !d->FilePath().empty();
                 }));
-                g_lastDownload.Get()->Cancel();
+                const auto download = g_lastDownload.Get();
+                if (choice == CHOICE_UPDATE_NOW) {
+                    // The user's Cancel in the progress dialog.
+                    const ProgressHandOver::Outcome window = download->Progress().Wait(ProgressHandOver::kWait);
+                    ASSERT_EQ(ProgressHandOver::State::Up, window.state);
+                    SendMessageW(GetDlgItem(window.dialog, IDCANCEL), BM_CLICK, 0, 0);
+                } else {
+                    download->Cancel();  // what the stop routine does
+                }
                 WaitForChecks();
+                EXPECT_EQ(DownloadRecord::Outcome::Cancelled, download->Result());
             } else {
                 RunManualCheck();
             }

@@ -8,6 +8,7 @@
 #include <vector>
 #include <windows.h>
 
+#include "tests/support/HandleCount.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -188,50 +189,6 @@ class LoadUnloadCycles : public ::testing::Test {
 protected:
     static constexpr int kCycles = 200;
 
-    // The process's handles as the system's handle table lists them (the
-    // extended form, whose entries carry the whole process id).
-    // GetProcessHandleCount cannot serve: it answers 0 under Wine.
-    static size_t CountHandles()
-    {
-        struct Entry {
-            void* object;
-            ULONG_PTR processId;
-            ULONG_PTR handle;
-            ULONG access;
-            USHORT backTrace;
-            USHORT type;
-            ULONG attributes;
-            ULONG reserved;
-        };
-        struct Table {
-            ULONG_PTR count;
-            ULONG_PTR reserved;
-            Entry entries[1];
-        };
-        using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-        static const auto query = reinterpret_cast<Query>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-        constexpr ULONG kExtendedHandleInformation = 64;
-        constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-        if (!query) {
-            ADD_FAILURE() << "no NtQuerySystemInformation";
-            return 0;
-        }
-        std::vector<char> buffer(1 << 16);
-        LONG status;
-        while ((status = query(kExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                               nullptr)) == kInfoLengthMismatch)
-            buffer.resize(buffer.size() * 2);
-        EXPECT_EQ(0, status);
-        if (status != 0)
-            return 0;
-        const auto* table = reinterpret_cast<const Table*>(buffer.data());
-        size_t mine = 0;
-        for (ULONG_PTR i = 0; i < table->count; ++i)
-            mine += table->entries[i].processId == GetCurrentProcessId();
-        return mine;
-    }
-
     // How many handles the cycles leave behind. A few cycles come first: the
     // system opens some things of its own once, at the first and the second
     // use (a registry key of WinINet's, for one).
@@ -240,10 +197,10 @@ protected:
     {
         for (int i = 0; i < 3; ++i)
             cycle();
-        const size_t before = CountHandles();
+        const size_t before = testenv::CountProcessHandles();
         for (int i = 0; i < kCycles; ++i)
             cycle();
-        const size_t after = CountHandles();
+        const size_t after = testenv::CountProcessHandles();
         return after > before ? after - before : 0;
     }
 
@@ -285,12 +242,12 @@ protected:
 TEST_F(LoadUnloadCycles, LeaveNoHandleAboveTheRuntimesFloor)
 {
     // The count sees a handle come and go, so a leak cannot hide from it.
-    const size_t start = CountHandles();
+    const size_t start = testenv::CountProcessHandles();
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(nullptr, event);
-    EXPECT_EQ(start + 1, CountHandles());
+    EXPECT_EQ(start + 1, testenv::CountProcessHandles());
     CloseHandle(event);
-    EXPECT_EQ(start, CountHandles());
+    EXPECT_EQ(start, testenv::CountProcessHandles());
 
     const size_t floor = HandlesLeftBy([] { ControlCycle(); });
     EXPECT_LE(floor, size_t{kCycles}) << "the runtime's floor grew: more than one handle a load";

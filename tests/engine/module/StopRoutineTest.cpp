@@ -81,7 +81,8 @@ private:
 
 TEST_F(StopRoutineTest, WithNothingRunningReturnsAtOnceAndLetsGoOfTheHostWindow)
 {
-    HWND window = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(AttachParentWindow(window));
     ArmUntouchedTimer();
@@ -262,7 +263,8 @@ TEST_F(StopRoutineTest, AFrequencyChangeStopsStoresAndArmsUnlessSomethingWaits)
         {"Daily with a reminder pending", CHECK_DAILY, false, true, false, kUntouchedTime},
         {"On program launch", CHECK_ON_LAUNCH, false, false, false, kCheckNow},
     };
-    HWND window = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_settings.Modify([&](SettingsFields& f) {

@@ -1,13 +1,16 @@
 // The DLL closed and unloaded while it still works: a check under way when
 // the host calls Update_Close and FreeLibrary, twenty times in one process.
 // The stop ends the check, or gives up on it and leaves it the module,
-// which it keeps loaded until it ends; nothing crashes either way.
+// which it keeps loaded until it ends; nothing crashes either way, and the
+// cycles leave no more handles than a control DLL built with the same
+// static runtime leaves by being loaded and unloaded as often.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <windows.h>
 
 #include "include/VantrelUpdate.h"
+#include "tests/support/HandleCount.h"
 #include "tests/support/InstallerFixtures.h"
 #include "tests/support/TestEnv.h"
 
@@ -56,14 +59,45 @@ void CycleWithCheck(int delayMs)
 
 }  // namespace
 
+// The runtime's own share of `cycles` loads: the control DLL's.
+size_t RuntimeFloor(int cycles)
+{
+    auto cycle = [] {
+        HMODULE control = LoadLibraryW(L"runtime_floor.dll");
+        ASSERT_NE(nullptr, control);
+        auto touch = Export<int(WINAPI*)(int)>(control, "RuntimeFloor_Touch");
+        ASSERT_NE(nullptr, touch);
+        EXPECT_LT(0, touch(0));
+        EXPECT_TRUE(FreeLibrary(control));
+    };
+    cycle();
+    const size_t before = testenv::CountProcessHandles();
+    for (int i = 0; i < cycles; ++i)
+        cycle();
+    const size_t after = testenv::CountProcessHandles();
+    return after > before ? after - before : 0;
+}
+
 TEST(UnloadWithWork, ACheckEndedByTheStopLetsTheLibraryUnload)
 {
     testenv::ComScope com;
-    for (int i = 0; i < 20; ++i) {
+    const int cycles = 20;
+    const size_t floor = RuntimeFloor(cycles);
+    for (int i = 0; i < 5; ++i)
+        CycleWithCheck(300);  // what the system opens once, at its first uses
+    const size_t before = testenv::CountProcessHandles();
+    for (int i = 0; i < cycles; ++i) {
         SCOPED_TRACE(i);
         CycleWithCheck(300);
         EXPECT_EQ(nullptr, GetModuleHandleW(L"VantrelUpdate.dll")) << "a worker kept the library loaded";
     }
+    const size_t after = testenv::CountProcessHandles();
+    // Beyond the runtime's share, a leak of one handle a cycle would show as
+    // 20; the system opens the odd handle once, at some later use (measured:
+    // one, with 20 cycles as with 40), which the slack of two allows.
+    const size_t systemOnce = 2;
+    EXPECT_LE(after > before ? after - before : 0, floor + systemOnce)
+        << "handles before " << before << ", after " << after << ", the runtime's floor " << floor;
 }
 
 TEST(UnloadWithWork, ACheckTheStopGaveUpOnKeepsTheLibraryUntilItEnds)
