@@ -58,15 +58,19 @@ bool Holds(const Workers& workers, const std::shared_ptr<WorkerThread>& worker)
 // the statistics thread. Never the calling thread: a host callback may run
 // the stop on a worker, which may then be the download's own thread, so the
 // download's end is only waited for from a thread that is none of the
-// library's. Gives back the workers it gave up on.
+// library's. A worker whose wait runs out is given up on there and then:
+// an answer a host gives it later, while the stop still waits for others,
+// is dropped like one given after the stop. Gives back those workers.
 Workers WaitForNamedWorkers()
 {
     Workers givenUp;
     const auto waitFor = [&givenUp](const std::shared_ptr<WorkerThread>& worker) {
         if (!worker || worker->Id() == GetCurrentThreadId() || worker->Wait(0))
             return;
-        if (!platform::WaitLettingSentMessagesThrough(worker->Handle(), kStopWaitMs))
+        if (!platform::WaitLettingSentMessagesThrough(worker->Handle(), kStopWaitMs)) {
+            worker->MarkAbandoned();
             givenUp.push_back(worker);
+        }
     };
     waitFor(g_hScheduledCheckThread.Get());
     waitFor(g_pManualCheckThread.Get());

@@ -15,7 +15,8 @@ const DWORD kStopWaitMs = 2000;
 // StopAllWork, on a host thread (or on a worker, from inside a host
 // callback: then it does not wait for that thread). Always returns: at once
 // when nothing runs, else within kStopWaitMs for each named worker that
-// does not end and kStopWaitMs for all the others, plus the time the
+// does not end and kStopWaitMs for all the others, plus kDialogStopBound
+// for each open update dialog that does not answer and the time the
 // schedule's own stop takes:
 // - while it runs nothing new starts (no fetch, download, box, dialog or
 //   timer), and every worker running now is marked cancelled;
@@ -25,8 +26,9 @@ const DWORD kStopWaitMs = 2000;
 // - the workers are waited for in this order, letting sent messages
 //   through: the scheduled check, the manual check, the download (whose
 //   own thread closes its progress window), the statistics thread, then
-//   the rest; one still running at the end is marked abandoned: it keeps
-//   the module loaded until it ends and does nothing visible on the way;
+//   the rest; one whose wait runs out (a named one at once, the others at
+//   the end) is marked abandoned: it keeps the module loaded until it ends
+//   and does nothing visible on the way;
 // - the host window is let go of, and last of all the schedule is stopped
 //   again, so that no timer a worker armed survives the stop.
 // Writes no settings.

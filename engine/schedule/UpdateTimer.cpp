@@ -37,7 +37,11 @@ bool UpdateTimerBlock::Arm(const FILETIME& due)
     std::shared_ptr<WorkerThread> replaced;
     {
         ScopedLock hold(m_lock);
-        if (IsStopping())
+        // Nothing is armed while a stop runs, nor ever by a worker a stop
+        // gave up on (a host callback on it may still ask for the schedule
+        // once the stop has returned). A stop marks its workers before it
+        // stops the schedule for the last time, under this lock.
+        if (IsStopping() || platform::CurrentWorkerAbandoned())
             return false;
         // Started under the lock, so that a stop finds the arming together
         // with its thread. The thread takes the lock before it acts.

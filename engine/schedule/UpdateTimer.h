@@ -31,8 +31,8 @@ public:
     // Arms a new one-shot timer, due at `due` (UTC; a time in the past fires
     // at once), with a timer thread of its own that starts the scheduled
     // check once when it fires. An arming that still waits is stopped first.
-    // Arms nothing while a stop runs, or when the timer, its event or its
-    // thread cannot be made: false then.
+    // Arms nothing while a stop runs, on a worker that a stop gave up on, or
+    // when the timer, its event or its thread cannot be made: false then.
     bool Arm(const FILETIME& due);
 
     // Stops the arming that waits, if any (its thread ends without starting

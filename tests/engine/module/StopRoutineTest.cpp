@@ -185,6 +185,88 @@ TEST_F(StopRoutineTest, DropsTheAnswerOfAHostThatAnsweredTooLate)
     }
 }
 
+// The host answers after the stop has given up on the check but while the
+// stop still waits for another worker: the answer is dropped all the same,
+// since the stop gave up on that check before it came.
+TEST_F(StopRoutineTest, DropsAnAnswerThatComesWhileTheStopStillWaitsForOthers)
+{
+    HANDLE asking = MakeEvent();
+    HANDLE stopping = MakeEvent();
+    // Well after the stop's wait for the check has run out, well before its
+    // wait for the other worker does.
+    const DWORD answerAfterMs = kStopWaitMs + 1000;
+    duringUserChoice = [&] {
+        SetEvent(asking);
+        WaitForSingleObject(stopping, 30000);
+        Sleep(answerAfterMs);
+    };
+    choiceAnswer = CHOICE_SKIP;
+    g_settings.Modify([](SettingsFields& f) {
+        f.timerUpdate = CHECK_WEEKLY;
+        f.m_timerUpdateVal = kUntouchedTime;
+    });
+    g_skippedVersions.Clear();
+    Update_CheckManual();
+    const auto check = g_pManualCheckThread.Get();
+    ASSERT_NE(nullptr, check);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(asking, 30000));
+    // Another worker of the library that does not end within the stop's
+    // wait for it.
+    const auto other = platform::WorkerThread::Start([] {
+        Sleep(3 * kStopWaitMs);
+        return DWORD(0);
+    });
+    ASSERT_NE(nullptr, other);
+
+    SetEvent(stopping);
+    TimedStop();
+    ASSERT_TRUE(check->Wait(30000));
+    std::vector<std::wstring> skipped;
+    EXPECT_HRESULT_SUCCEEDED(g_skippedVersions.Read(skipped));
+    EXPECT_TRUE(skipped.empty()) << "the answer that came after the stop gave up was acted on";
+    EXPECT_TRUE(SameTime(kUntouchedTime, StoredNextTime())) << TimeText(StoredNextTime());
+    EXPECT_FALSE(g_updateTimer.Armed());
+    ASSERT_TRUE(other->Wait(30000));
+    duringUserChoice = nullptr;
+}
+
+// A host callback on a check's thread that outlives the stop and then asks
+// for the schedule (Update_TimerStart, Update_Check) before it returns: the
+// stop has given up on that thread, so no timer comes up behind its back.
+TEST_F(StopRoutineTest, ACallbackThatOutlivesTheStopArmsNoTimer)
+{
+    for (const bool viaTimerStart : {true, false}) {
+        SCOPED_TRACE(viaTimerStart ? "Update_TimerStart" : "Update_Check");
+        HANDLE asking = MakeEvent();
+        HANDLE answer = MakeEvent();
+        duringUpdatesAvailable = [&] {
+            SetEvent(asking);
+            WaitForSingleObject(answer, 30000);
+            if (viaTimerStart)
+                Update_TimerStart();
+            else
+                Update_Check();
+        };
+        g_settings.Modify([](SettingsFields& f) {
+            f.timerUpdate = CHECK_WEEKLY;
+            f.m_timerUpdateVal = kUntouchedTime;
+            f.isRunInstall = false;
+        });
+        Update_CheckManual();
+        const auto check = g_pManualCheckThread.Get();
+        ASSERT_NE(nullptr, check);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(asking, 30000));
+
+        TimedStop();
+        ASSERT_TRUE(check->Abandoned());
+        SetEvent(answer);
+        ASSERT_TRUE(check->Wait(30000));
+        EXPECT_FALSE(g_updateTimer.Armed()) << "a timer was armed after the stop";
+        StopSchedule();
+        duringUpdatesAvailable = nullptr;
+    }
+}
+
 // A host that closes the library from inside a callback on the check's
 // thread: the stop does not wait for that thread, and the check goes no
 // further once the callback returns.
