@@ -84,9 +84,16 @@ typedef void(WINAPI* VantrelOnNoUpdatesAvailable)(void* context);
    *choice (preset to CHOICE_NONE) to a VantrelChoice. */
 typedef void(WINAPI* VantrelOnUserChoice)(int* choice, void* context);
 
-/* A fetch failed: a WinINet or system error code, an HTTP status from 400 to
-   599, or 1610 for a manifest that does not parse. Never 0, 12017 or 12030;
-   aborted transfers are not reported. */
+/* Something failed, on the thread that met it. A fetch reports a WinINet or
+   system error code, an HTTP status from 400 to 599, or 1610 for a manifest
+   that does not parse. Every failure of a fetch that was not ended on
+   purpose is reported, whatever its code: 12017 and 12030 as well (a
+   time-out may arrive as 12030), a failure without a code as 12004
+   (ERROR_INTERNET_INTERNAL_ERROR), and a fetch of the manifest, the
+   what's-new page or the statistics still unfinished after 60 s as 12002
+   (ERROR_INTERNET_TIMEOUT). Never 0. A transfer that the library ends on
+   purpose (stopping its work, Cancel in the progress dialog) is not
+   reported. Update_Install reports its own codes (see there). */
 typedef void(WINAPI* VantrelOnError)(DWORD code, void* context);
 
 /* A download has been written completely: its full path (VT_BSTR) and
@@ -121,14 +128,17 @@ VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
    and a new user id) and settles what the last run left.
    Arguments: url, the manifest URL (VT_BSTR); version, the installed
    version (VT_BSTR; "" for the product version of the host executable).
-   Result: -1 for arguments of
-   another type or a URL that cannot be used, 1 when an installation
+   Result: -1 for arguments of another type, 1 when an installation
    prepared in the last run was handed to the installer launcher (the host
    should exit now; OnCloseApplication is not called), 0 otherwise - also
    when the prepared installer is not trusted or the launcher could not be
-   started. The prepared installation is tried once: its flag is cleared in
-   Settings.xml first, and nothing is handed over when that cannot be
-   saved.
+   started, and for a URL that cannot be fetched (without http:// or
+   https://, without a host name, with a port that is not a number from 1
+   to 65535): it is kept, and its first fetch reports 12006
+   (ERROR_INTERNET_UNRECOGNIZED_SCHEME) or 12005 (ERROR_INTERNET_INVALID_URL)
+   through OnError. The prepared installation is tried once: its flag is
+   cleared in Settings.xml first, and nothing is handed over when that
+   cannot be saved.
    Ownership: both VARIANTs are cleared by the call.
    Thread: the caller's, which it blocks while it reads the file and, with
    a prepared installation, checks the installer's signature. */
@@ -210,14 +220,20 @@ VANTREL_API VantrelBool WINAPI Stats_Add(VARIANT tag, VARIANT value);
    Thread: the caller's; any thread. */
 VANTREL_API void WINAPI Stats_Clear(void);
 
-/* Sends the stored records to the manifest's statistic_link in one GET
-   (whatever isSendStats says). The query carries the user id and every
-   record, percent-encoded as UTF-8. Only a 2xx answer removes records, and
-   only those that were sent: records stored meanwhile stay for the next
-   send. Any other status (a redirect is not followed) keeps every record
-   and is reported through OnError with the status number, as are
-   connection failures. Nothing is sent when no record is stored, the
-   manifest has no statistic_link, or another send is still under way.
+/* Sends the stored records to the manifest's statistic_link (whatever
+   isSendStats says), in GET requests whose target stays within 8,000
+   bytes, one after the other, in the store's order. Each query carries the
+   user id and as many records as fit, percent-encoded as UTF-8; a tag
+   stored more than once is sent as "tag[]=" in every request. Only a 2xx
+   answer removes records, and only that request's: records stored
+   meanwhile stay for the next send. Any other status ends the send and
+   keeps its records and the later ones; 400 to 599 and connection failures
+   are reported through OnError (see there), other statuses (a redirect is
+   not followed) are not. A removal that cannot be saved is reported once
+   with the save's code; the records the server has are then not sent again
+   while the library stays loaded. Nothing is sent when no record is
+   stored, the manifest has no statistic_link, or another send is still
+   under way.
    Arguments: none.
    Result: none; the call returns at once.
    Ownership: nothing is handed over.

@@ -14,6 +14,17 @@ constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
 
 }  // namespace
 
+void InstallerProcess::Resume()
+{
+    if (!thread)
+        return;
+    if (ResumeThread(thread.Get()) != static_cast<DWORD>(-1))
+        return;
+    resumeError = LastErrorOr(ERROR_GEN_FAILURE);
+    TerminateProcess(process.Get(), resumeError);
+    thread.Reset();
+}
+
 DWORD StartInstaller(const LauncherArguments& arguments, InstallerProcess& out, const ProcessApi& api)
 {
     // The file stays held against writers and deleters until it has been

@@ -13,13 +13,13 @@ struct InstallerProcess {
     // The installer's main thread while it waits to be resumed; none for an
     // installer started elevated, which runs at once.
     platform::UniqueHandle thread;
+    // Why the installer could not be resumed; 0 while nothing failed.
+    DWORD resumeError = ERROR_SUCCESS;
 
-    // Lets a suspended installer run; a second call changes nothing.
-    void Resume() const
-    {
-        if (thread)
-            ResumeThread(thread.Get());
-    }
+    // Lets a suspended installer run; a second call changes nothing. When
+    // the platform refuses, the installer, which has not run, is ended, so
+    // that nothing waits for it for ever, and resumeError tells why.
+    void Resume();
 };
 
 // The two system calls that start a process, replaceable for tests.

@@ -189,11 +189,15 @@ void RunLauncher(HINSTANCE instance)
         MessageBoxW(nullptr, FormatSystemMessage(error).c_str(), Caption(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (ReadHowToInstall2(g_settingsFilePath) != 0) {
+    if (ReadHowToInstall2(g_settingsFilePath) != 0)
         g_installerProcess.Resume();  // the installer's own wizard; the launcher is done
-        return;
-    }
-    ShowProgressUntilInstallerEnds(instance);
+    else
+        ShowProgressUntilInstallerEnds(instance);
+    // An installer that could not be resumed has been ended: the user hears
+    // why, as for one that could not be started.
+    if (g_installerProcess.resumeError != ERROR_SUCCESS)
+        MessageBoxW(nullptr, FormatSystemMessage(g_installerProcess.resumeError).c_str(), Caption(),
+                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace

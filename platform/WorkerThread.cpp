@@ -54,26 +54,25 @@ std::shared_ptr<WorkerThread> WorkerThread::Start(Body body)
         return nullptr;
 
     Registry& registry = TheRegistry();
-    {
-        ScopedLock hold(registry.lock);
-        // Registered before the thread exists: once it does, nothing may
-        // throw, or it would stay suspended for ever with the module pinned.
-        try {
-            registry.running.push_back(worker);
-        } catch (...) {
-            FreeLibrary(pin);
-            throw;
-        }
-        HANDLE handle = CreateThread(nullptr, 0, &WorkerThread::Trampoline, worker.get(), CREATE_SUSPENDED,
-                                     &worker->m_id);
-        if (!handle) {
-            registry.running.pop_back();
-            FreeLibrary(pin);
-            return nullptr;
-        }
-        worker->m_handle.Reset(handle);
+    ScopedLock hold(registry.lock);
+    // Registered before the thread exists, so that nothing can fail once it
+    // runs. The thread starts at once (a suspended one would have to be
+    // resumed, which can fail and leave it pinning the module for ever); its
+    // handle is in place before anyone can see the registry, since the
+    // thread's own end takes this lock too.
+    try {
+        registry.running.push_back(worker);
+    } catch (...) {
+        FreeLibrary(pin);
+        throw;
     }
-    ResumeThread(worker->m_handle.Get());
+    HANDLE handle = CreateThread(nullptr, 0, &WorkerThread::Trampoline, worker.get(), 0, &worker->m_id);
+    if (!handle) {
+        registry.running.pop_back();
+        FreeLibrary(pin);
+        return nullptr;
+    }
+    worker->m_handle.Reset(handle);
     return worker;
 }
 

@@ -3,7 +3,7 @@
 # again: packages that are there already are left as they are.
 set -euo pipefail
 packages=(cmake make python3 g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 xvfb xdotool
-          googletest osslsigncode openssl)
+          googletest osslsigncode openssl squid nginx)
 missing=()
 if dpkg --print-foreign-architectures | grep -qx i386; then
     for p in "${packages[@]}"; do

@@ -75,7 +75,7 @@ bool WriteAll(HANDLE file, const char* data, DWORD size, DWORD& code)
 bool Transfer(DownloadRecord& record, HttpFetch& fetch, DownloadProgressWindow& window, const WString& folder,
               const WString& name, platform::UniqueHandle& file)
 {
-    if (!fetch.Open(record.host, record.path, record.scheme))
+    if (!fetch.Open(g_settings.Get(&SettingsFields::proxy), record.host, record.path, record.scheme))
         return false;
     BodyRules rules;
     rules.lengthRequired = true;  // the server must say how much comes
@@ -124,7 +124,9 @@ DWORD DownloadThreadProc(DownloadRecord& record, std::shared_ptr<platform::Worke
     if (failure == ERROR_SUCCESS && record.BeginTransfer()) {
         platform::UniqueHandle file;
         {
-            HttpFetch fetch(g_downloadHandles, record.CancelMark());
+            // No overall deadline: a large file on a slow link is
+            // legitimate; Cancel and the stop routine end it.
+            HttpFetch fetch(g_downloadHandles, record.CancelMark(), FetchDeadline::None);
             fetch.DeferReport();
             written = Transfer(record, fetch, window, folder, name, file);
             failure = fetch.PendingReport();

@@ -19,11 +19,15 @@ using platform::UniqueHandle;
 namespace {
 
 // One installation is handed over at a time: the product name in g_proxy
-// and the launcher's path and id are written together.
+// and the launcher's path and id (g_proxyPath, g_proxyPid) are written
+// together, and the path and id are read together, under this lock. Built
+// when the module loads, not at its first use: a guarded static would take
+// the runtime's guard lock, whose handle outlives every unload.
+platform::CriticalSection g_launchLock;
+
 platform::CriticalSection& LaunchLock()
 {
-    static platform::CriticalSection lock;
-    return lock;
+    return g_launchLock;
 }
 
 WString TemporaryFolder()
@@ -58,11 +62,12 @@ bool IsLauncherFolderName(const WString& name)
     return true;
 }
 
-// 16 hexadecimal digits nobody can foresee.
+// 16 hexadecimal digits nobody can foresee; empty when no GUID can be had.
 WString UnforeseeableName()
 {
     GUID guid{};
-    CoCreateGuid(&guid);
+    if (FAILED(CoCreateGuid(&guid)))
+        return WString();
     static const wchar_t digits[] = L"0123456789ABCDEF";
     WString name;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&guid);
@@ -80,7 +85,10 @@ DWORD CreatePrivateFolder(const WString& temporary, WString& name)
 {
     DWORD error = ERROR_ALREADY_EXISTS;
     for (int attempt = 0; attempt < 16 && error == ERROR_ALREADY_EXISTS; ++attempt) {
-        const WString candidate = kLauncherFolderPrefix + UnforeseeableName();
+        const WString digits = UnforeseeableName();
+        if (digits.empty())
+            return ERROR_GEN_FAILURE;  // a name others could foresee is never used
+        const WString candidate = kLauncherFolderPrefix + digits;
         if (CreateDirectoryW((temporary + candidate).c_str(), nullptr)) {
             name = candidate;
             return ERROR_SUCCESS;
@@ -98,8 +106,10 @@ void RemoveLauncherFolder(const WString& folder)
     RemoveDirectoryW(folder.c_str());
 }
 
-// Starts the launcher for the installer; see CLibProxy::RunProxy. Publishes
-// the launcher's path (once written) and id (once started).
+// Starts the launcher for the installer; see CLibProxy::RunProxy. Only a
+// launcher that runs replaces the pair of the one started before: a path
+// paired with an earlier launcher's id would hide that launcher, which still
+// waits to install.
 DWORD LaunchInstaller(const WString& installerPath, const WString& installerParams)
 {
     platform::ScopedLock hold(LaunchLock());
@@ -107,11 +117,30 @@ DWORD LaunchInstaller(const WString& installerPath, const WString& installerPara
     WString proxyPath;
     DWORD pid = 0;
     const DWORD error = g_proxy.RunProxy(installerPath, installerParams, proxyPath, pid);
-    if (!proxyPath.empty())
+    if (error == ERROR_SUCCESS) {
         g_proxyPath.Set(proxyPath);
-    if (error == ERROR_SUCCESS)
         g_proxyPid.store(pid);
+    }
     return error;
+}
+
+// Whether process `pid` runs the file `path`.
+bool ProcessRunsFile(DWORD pid, const WString& path)
+{
+    if (pid == 0 || path.empty())
+        return false;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+    if (!process || WaitForSingleObject(process.Get(), 0) != WAIT_TIMEOUT)
+        return false;
+    std::vector<wchar_t> image(MAX_PATH);
+    for (;;) {
+        DWORD size = static_cast<DWORD>(image.size());
+        if (QueryFullProcessImageNameW(process.Get(), 0, image.data(), &size))
+            return WString(image.data(), size) == path;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768)
+            return false;
+        image.resize(image.size() * 2);
+    }
 }
 
 // A new version is being installed (its launcher runs): the versions skipped
@@ -218,31 +247,25 @@ WString ExtractProxy(DWORD& error, UniqueHandle& held)
     return path;
 }
 
+LauncherIdentity LastLauncher()
+{
+    platform::ScopedLock hold(LaunchLock());
+    LauncherIdentity last;
+    last.path = g_proxyPath.Get();
+    last.pid = g_proxyPid.load();
+    return last;
+}
+
 bool IsProxyProcessRunning(const WString& path)
 {
-    const DWORD pid = g_proxyPid.load();
-    if (pid == 0)
-        return false;
-    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
-    if (!process || WaitForSingleObject(process.Get(), 0) != WAIT_TIMEOUT)
-        return false;
-    std::vector<wchar_t> image(MAX_PATH);
-    for (;;) {
-        DWORD size = static_cast<DWORD>(image.size());
-        if (QueryFullProcessImageNameW(process.Get(), 0, image.data(), &size))
-            return WString(image.data(), size) == path;
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768)
-            return false;
-        image.resize(image.size() * 2);
-    }
+    const LauncherIdentity last = LastLauncher();
+    return last.path == path && ProcessRunsFile(last.pid, path);
 }
 
 bool LastLauncherIsRunning()
 {
-    if (g_proxyPid.load() == 0)
-        return false;
-    const WString path = g_proxyPath.Get();
-    return !path.empty() && IsProxyProcessRunning(path);
+    const LauncherIdentity last = LastLauncher();
+    return ProcessRunsFile(last.pid, last.path);
 }
 
 void InstallUpdate(const WString& installerPath, const WString& installerParams)

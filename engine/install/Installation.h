@@ -9,35 +9,39 @@
 #include <windows.h>
 
 #include "platform/Handle.h"
-#include "platform/Sync.h"
 #include "platform/WideString.h"
 
 using platform::WString;
 
-// The full path of the launcher written out last; empty until then. The
-// launching thread writes it while host threads read it, hence the lock.
+// The full path of the launcher started last (g_proxyPath); empty until
+// then. It belongs with the process id in g_proxyPid: both are read and
+// written only together, under the launch lock of Installation.cpp (see
+// LastLauncher).
 class ProxyPath {
 public:
-    WString Get()
-    {
-        platform::ScopedLock hold(m_lock);
-        return m_path;
-    }
-    void Set(const WString& path)
-    {
-        platform::ScopedLock hold(m_lock);
-        m_path = path;
-    }
+    const WString& Get() const { return m_path; }
+    void Set(const WString& path) { m_path = path; }
 
 private:
-    platform::CriticalSection m_lock;
     WString m_path;
 };
 
-// The launcher started last (module objects): its path once written, its
-// process id once started (0: none started).
+// The launcher started last (module objects), one pair: its path and its
+// process id (empty and 0 until a launcher was started). Read them through
+// LastLauncher.
 extern ProxyPath g_proxyPath;
 extern std::atomic<DWORD> g_proxyPid;
+
+// The launcher started last: its file and its process id, one pair (an id
+// alone may be given to another program once the launcher has ended).
+struct LauncherIdentity {
+    WString path;  // empty, and pid 0, until a launcher was started
+    DWORD pid = 0;
+};
+
+// The pair as it stands, read under the launch lock; a launch under way is
+// waited for.
+LauncherIdentity LastLauncher();
 
 // Update_Install after its type checks, on the caller's thread: the launcher
 // is started for a trusted installer, the skipped versions are cleared when
@@ -76,7 +80,7 @@ void RemoveEarlierLaunchers(const WString& temporary, const WString& keep);
 // from.
 WString GetSettingsFilePath();
 
-// Whether the process g_proxyPid still runs the launcher file `path`. A
+// Whether the launcher started last still runs and is the file `path`. A
 // process that was given the same id later runs another file: false.
 bool IsProxyProcessRunning(const WString& path);
 

@@ -38,7 +38,6 @@ DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installer
     const WString proxyPath = ExtractProxy(error, held);
     if (proxyPath.empty())
         return error;
-    outProxyPath = proxyPath;
 
     // The launcher captions its windows with the title it is given.
     std::vector<wchar_t> title(m_productName.begin(), m_productName.end());
@@ -59,6 +58,7 @@ DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installer
     // The launcher runs on its own; the library keeps no handle to it.
     UniqueHandle process(created.hProcess);
     UniqueHandle thread(created.hThread);
+    outProxyPath = proxyPath;
     outPid = created.dwProcessId;
     return ERROR_SUCCESS;
 }

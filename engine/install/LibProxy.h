@@ -23,12 +23,12 @@ public:
     static int CompareVersions(platform::WString current, platform::WString candidate);
 
     // Hands the installer to the launcher: checks the installer's signature,
-    // writes the launcher out (its path into `outProxyPath`) and starts it
-    // with this process's id, the settings path, the installer and its
-    // parameters (its id into `outPid`). Returns 0 when the launcher runs,
-    // else why nothing was started: a Win32 code, or the trust check's
-    // HRESULT for an installer that is not trusted. Nothing is written or
-    // started for an untrusted installer.
+    // writes the launcher out and starts it with this process's id, the
+    // settings path, the installer and its parameters. Returns 0 when the
+    // launcher runs, its path in `outProxyPath` and its id in `outPid`; else
+    // why nothing was started (a Win32 code, or the trust check's HRESULT for
+    // an installer that is not trusted), the two left as they were. Nothing
+    // is written or started for an untrusted installer.
     DWORD RunProxy(const platform::WString& installerPath, const platform::WString& installerParams,
                    platform::WString& outProxyPath, DWORD& outPid);
 };

@@ -13,6 +13,7 @@ using platform::WString;
 namespace {
 
 std::atomic<DWORD> g_fetchTimeout{30000};
+std::atomic<DWORD> g_fetchDeadline{60000};
 
 void Store(HINTERNET& slot, HINTERNET handle)
 {
@@ -35,11 +36,19 @@ void CloseAll(InternetHandles& record)
     CloseSlot(record.hInternet);
 }
 
-// Codes the error exit never reports: no error at all, and the codes of a
-// transfer cut off by closing its handles.
-bool IsReportable(DWORD code)
+LONG StopOf(const InternetHandles& record)
 {
-    return code != 0 && code != ERROR_INTERNET_OPERATION_CANCELLED && code != ERROR_INTERNET_CONNECTION_ABORTED;
+    return InterlockedCompareExchange(const_cast<LONG*>(&record.stopped), 0, 0);
+}
+
+// The watchdog's end: the fetch is marked as past its deadline (unless it
+// was stopped otherwise) and its handles are closed, which ends a blocked
+// call where the platform allows it, and fails the next call everywhere.
+void CALLBACK DeadlinePassed(void* parameter, BOOLEAN)
+{
+    auto* record = static_cast<InternetHandles*>(parameter);
+    InterlockedCompareExchange(&record->stopped, kFetchPastDeadline, kFetchRunning);
+    CloseAll(*record);
 }
 
 // "host" or "host:port" (a bracketed IPv6 literal keeps its colons).
@@ -100,7 +109,7 @@ bool ParseContentLength(const WString& text, ULONGLONG& length)
 
 void AbortFetch(InternetHandles& record)
 {
-    InterlockedExchange(&record.aborted, 1);
+    InterlockedExchange(&record.stopped, kFetchAborted);
     CloseAll(record);
 }
 
@@ -114,21 +123,43 @@ void SetFetchTimeoutForTests(DWORD milliseconds)
     g_fetchTimeout.store(milliseconds);
 }
 
+DWORD FetchDeadlineMilliseconds()
+{
+    return g_fetchDeadline.load();
+}
+
+void SetFetchDeadlineForTests(DWORD milliseconds)
+{
+    g_fetchDeadline.store(milliseconds);
+}
+
 HttpFetch::~HttpFetch()
 {
     Close();
 }
 
-bool HttpFetch::Aborted() const
+LONG HttpFetch::Stop() const
 {
-    return m_refusedByStop || InterlockedCompareExchange(&m_record.aborted, 0, 0) != 0 ||
-           (m_cancelled && InterlockedCompareExchange(m_cancelled, 0, 0) != 0);
+    if (m_refusedByStop || (m_cancelled && InterlockedCompareExchange(m_cancelled, 0, 0) != 0))
+        return kFetchAborted;
+    return StopOf(m_record);
+}
+
+bool HttpFetch::MayProceed()
+{
+    if (m_deadline != 0 && GetTickCount64() >= m_deadline)
+        InterlockedCompareExchange(&m_record.stopped, kFetchPastDeadline, kFetchRunning);
+    return Stop() == kFetchRunning;
 }
 
 bool HttpFetch::Locked(const std::function<bool()>& step)
 {
+    if (!MayProceed()) {
+        SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+        return false;
+    }
     platform::ExclusiveLock hold(m_record.lock);
-    if (Aborted()) {
+    if (Stop() != kFetchRunning) {
         SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
         return false;
     }
@@ -137,12 +168,34 @@ bool HttpFetch::Locked(const std::function<bool()>& step)
 
 HINTERNET HttpFetch::Request()
 {
+    if (!MayProceed())
+        return nullptr;
     platform::SharedLock hold(m_record.lock);
-    return Aborted() ? nullptr : m_record.hRequest;
+    return Stop() == kFetchRunning ? m_record.hRequest : nullptr;
+}
+
+void HttpFetch::StartDeadline()
+{
+    if (!m_hasDeadline)
+        return;
+    const DWORD milliseconds = FetchDeadlineMilliseconds();
+    m_deadline = GetTickCount64() + milliseconds;
+    // Without the watchdog the checks between calls still end the fetch;
+    // only a call blocked on a trickling server then runs on to its own
+    // time-out.
+    if (!CreateTimerQueueTimer(&m_watchdog, nullptr, &DeadlinePassed, &m_record, milliseconds, 0,
+                               WT_EXECUTEONLYONCE))
+        m_watchdog = nullptr;
 }
 
 void HttpFetch::Close()
 {
+    if (m_watchdog) {
+        // INVALID_HANDLE_VALUE: returns only once a running watchdog is done,
+        // so that it cannot close the handles of a later fetch on the record.
+        DeleteTimerQueueTimer(nullptr, m_watchdog, INVALID_HANDLE_VALUE);
+        m_watchdog = nullptr;
+    }
     CloseAll(m_record);
 }
 
@@ -151,24 +204,40 @@ bool HttpFetch::Fail(DWORD code)
     if (m_failed)
         return false;
     m_failed = true;
-    const bool report = !Aborted() && IsReportable(code);
     // Closed before the host hears of it: OnError may fetch again on this
     // record (a retry from the callback), which would otherwise overwrite
-    // and lose these handles.
+    // and lose these handles. The stop is read afterwards, when no watchdog
+    // can change it any more.
     Close();
-    if (report && m_deferReport)
+    const LONG stop = Stop();
+    if (stop == kFetchAborted)
+        return false;  // stopped on purpose: whatever WinINet answered is no news
+    if (stop == kFetchPastDeadline)
+        code = ERROR_INTERNET_TIMEOUT;
+    else if (code == 0)
+        code = ERROR_INTERNET_INTERNAL_ERROR;
+    if (m_deferReport)
         m_pendingReport = code;
-    else if (report)
+    else
         CallOnError(code);
     return false;
 }
 
-bool HttpFetch::Open(const WString& host, const WString& object, const WString& scheme, DWORD extraFlags)
+bool HttpFetch::Open(const ProxySettings& proxy, const WString& host, const WString& object, const WString& scheme,
+                     DWORD extraFlags)
 {
     if (m_failed)
         return false;
-    // A new fetch on this record: an abort meant for an earlier one is over.
-    InterlockedExchange(&m_record.aborted, 0);
+    if (m_continues) {
+        // Only the deadline of the fetch before this one is over; an abort
+        // ends this one too.
+        InterlockedCompareExchange(&m_record.stopped, kFetchRunning, kFetchPastDeadline);
+        if (Stop() != kFetchRunning)
+            return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    } else {
+        // New work on this record: a stop meant for an earlier fetch is over.
+        InterlockedExchange(&m_record.stopped, kFetchRunning);
+    }
 
     const bool secure = scheme == L"https";
     if (!secure && scheme != L"http")
@@ -180,7 +249,6 @@ bool HttpFetch::Open(const WString& host, const WString& object, const WString& 
 
     // The proxy type decides only how the proxy is reached; the URL's own
     // scheme decides port and security for every type.
-    const ProxySettings proxy = g_settings.Get(&SettingsFields::proxy);
     DWORD access = INTERNET_OPEN_TYPE_DIRECT;
     WString proxyText;
     if (proxy.Type == PROXY_HTTP || proxy.Type == PROXY_HTTPS) {
@@ -194,6 +262,7 @@ bool HttpFetch::Open(const WString& host, const WString& object, const WString& 
     const DWORD flags = (secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_KEEP_CONNECTION) | INTERNET_FLAG_RELOAD |
                         INTERNET_FLAG_NO_CACHE_WRITE | extraFlags;
     DWORD timeout = FetchTimeout();
+    StartDeadline();
 
     // Each handle is stored as soon as it exists, so that the error exit or
     // an abort closes it.
@@ -310,7 +379,17 @@ bool HttpFetch::ReadBody(const BodyRules& rules, const std::function<bool(const 
         if (!request)
             return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
         DWORD got = 0;
-        if (!InternetReadFile(request, piece.data(), wanted, &got))
+        if (m_hasDeadline) {
+            // A read waits until it has all it asked for, so a fetch with a
+            // deadline asks only for what has arrived, and a trickle passes
+            // the deadline check between reads.
+            DWORD available = 0;
+            if (!InternetQueryDataAvailable(request, &available, 0, 0))
+                return FailWithLastError();
+            if (available < wanted)
+                wanted = available;
+        }
+        if (wanted > 0 && !InternetReadFile(request, piece.data(), wanted, &got))
             return FailWithLastError();
         if (got == 0) {
             // WinINet may read a cut connection as a normal end.

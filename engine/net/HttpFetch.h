@@ -9,6 +9,15 @@
 
 #include "platform/WideString.h"
 
+struct ProxySettings;
+
+// Why a fetch was stopped from outside (InternetHandles::stopped).
+enum FetchStop : LONG {
+    kFetchRunning = 0,
+    kFetchAborted = 1,       // AbortFetch: the fetch ends without a report
+    kFetchPastDeadline = 2,  // the overall deadline: reported as 12002
+};
+
 // The WinINet handles of one kind of fetch. One module-wide record per kind,
 // declared by the module that fetches with it, so that another thread can
 // abort a transfer with AbortFetch.
@@ -19,9 +28,10 @@ struct InternetHandles {
     HINTERNET hInternet;  // from InternetOpenW
     HINTERNET hConnect;   // from InternetConnectW
     HINTERNET hRequest;   // from HttpOpenRequestW
-    // Set by AbortFetch before it closes the handles: the fetch then ends
-    // without a report, whatever WinINet answers. Cleared when a fetch starts.
-    LONG aborted;
+    // A FetchStop, set before the handles are closed from outside, so that
+    // the fetch knows what its failing call means. Cleared when a fetch
+    // starts.
+    LONG stopped;
     // Held while handles are created and stored, and while they are taken
     // out and closed; never across a call that waits on the network. Closing
     // a parent handle invalidates its children (and WinINet reuses handle
@@ -41,6 +51,23 @@ DWORD FetchTimeout();
 // For tests only (not exported): a shorter time-out for the fetches that
 // start afterwards.
 void SetFetchTimeoutForTests(DWORD milliseconds);
+
+// Whether a fetch has an overall deadline besides the time-out of each
+// operation. The manifest, the what's-new page and the statistics have one
+// (a server that trickles a byte within every time-out would hold them, and
+// every caller waiting on their lock, without end); the download has none,
+// since a large file on a slow link is legitimate.
+enum class FetchDeadline { Overall, None };
+// Whether a fetch begins new work on its record, so that an abort meant for
+// an earlier fetch is over, or continues work that began with an earlier
+// fetch on the record (the later requests of one statistics send): an abort
+// then ends the whole of it, also when it came between two requests.
+enum class FetchStart { New, Continued };
+// The overall deadline (60 s), counted from Open.
+DWORD FetchDeadlineMilliseconds();
+// For tests only (not exported): a shorter deadline for the fetches that
+// start afterwards.
+void SetFetchDeadlineForTests(DWORD milliseconds);
 
 // What a fetch accepts of a response body.
 struct BodyRules {
@@ -64,33 +91,46 @@ const DWORD kErrorBodyCutShort = ERROR_INTERNET_CONNECTION_RESET;            // 
 
 // One GET on one record, on the calling thread. Every failure takes the
 // error exit: the handles are closed, then the code is reported through
-// OnError (unless the fetch was aborted, or the code is 0, 12017 or 12030),
-// and the call returns false; later calls then return false at once. A
-// fetch does not start while a stop runs: it ends as an aborted one does. The
+// OnError, and the call returns false; later calls then return false at
+// once. A fetch aborted with AbortFetch reports nothing, and so does one
+// that meets a stop under way (it does not start); one past its deadline
+// reports ERROR_INTERNET_TIMEOUT (12002); any other failure reports its
+// code, a failure without one as ERROR_INTERNET_INTERNAL_ERROR (12004). The
 // destructor closes the handles of a fetch that ended well.
 class HttpFetch {
 public:
-    explicit HttpFetch(InternetHandles& record) : m_record(record) {}
+    explicit HttpFetch(InternetHandles& record, FetchDeadline deadline = FetchDeadline::Overall,
+                       FetchStart start = FetchStart::New)
+        : m_record(record), m_hasDeadline(deadline == FetchDeadline::Overall), m_continues(start == FetchStart::Continued)
+    {
+    }
     // A fetch that its owner can also cancel through a mark of its own,
     // set from any thread before the owner aborts the record: unlike the
     // record's mark, which every Open clears, it holds for this fetch even
-    // when it was set before Open.
-    HttpFetch(InternetHandles& record, LONG& cancelled) : m_record(record), m_cancelled(&cancelled) {}
+    // when it was set before Open. Such a fetch counts as aborted once the
+    // mark is set.
+    HttpFetch(InternetHandles& record, LONG& cancelled, FetchDeadline deadline)
+        : m_record(record), m_hasDeadline(deadline == FetchDeadline::Overall), m_continues(false),
+          m_cancelled(&cancelled)
+    {
+    }
     ~HttpFetch();
     HttpFetch(const HttpFetch&) = delete;
     HttpFetch& operator=(const HttpFetch&) = delete;
 
-    // Opens the request and sends it: `host` as SplitUrl gives it (an
-    // explicit ":port" is honoured), `object` the path (and query) without
-    // its leading "/", `scheme` "http" or "https" (anything else is refused
-    // with ERROR_INTERNET_UNRECOGNIZED_SCHEME before any connection). The
-    // scheme decides the port and INTERNET_FLAG_SECURE whatever proxy is
-    // configured. True when the server answered with a status outside 400 to
-    // 599; a status in that range is reported as the code. `extraFlags` are
-    // added to the request's flags (INTERNET_FLAG_NO_AUTO_REDIRECT for a
-    // request whose redirects must not be followed).
-    bool Open(const platform::WString& host, const platform::WString& object, const platform::WString& scheme,
-              DWORD extraFlags = 0);
+    // Opens the request and sends it, through `proxy` (the caller's copy of
+    // the settings' proxy fields, taken under the settings lock): `host` as
+    // SplitUrl gives it (an explicit ":port" is honoured), `object` the path
+    // (and query) without its leading "/", `scheme` "http" or "https"
+    // (anything else is refused with ERROR_INTERNET_UNRECOGNIZED_SCHEME
+    // before any connection). The scheme decides the port and
+    // INTERNET_FLAG_SECURE whatever proxy is configured. True when the server
+    // answered with a status outside 400 to 599; a status in that range is
+    // reported as the code. `extraFlags` are added to the request's flags
+    // (INTERNET_FLAG_NO_AUTO_REDIRECT for a request whose redirects must not
+    // be followed). The deadline starts here.
+    bool Open(const ProxySettings& proxy, const platform::WString& host, const platform::WString& object,
+              const platform::WString& scheme, DWORD extraFlags = 0);
 
     // The status code of the response once Open has read it; 0 before.
     DWORD StatusCode() const { return m_status; }
@@ -117,21 +157,37 @@ public:
     // From now on a failure is not reported by the error exit but kept, for
     // an owner that must finish other steps before the host hears of it.
     void DeferReport() { m_deferReport = true; }
-    // The code the error exit kept; 0 when there is nothing to report (no
-    // failure, an aborted fetch, a code that is never reported).
+    // The code the error exit kept (as it would have been reported); 0 when
+    // there is nothing to report (no failure, an aborted fetch).
     DWORD PendingReport() const { return m_pendingReport; }
 
 private:
     bool FailWithLastError() { return Fail(GetLastError()); }
-    bool Aborted() const;
-    // Runs `step` under the record's lock unless the fetch was aborted (then
+    // Whether the fetch may go on: false once it was stopped from outside
+    // (its record's mark, or its owner's), or its deadline has passed (which
+    // then stops it).
+    bool MayProceed();
+    // Whether the fetch was stopped from outside, and how.
+    LONG Stop() const;
+    // Runs `step` under the record's lock while the fetch may proceed (else
     // false with 12017 as the last error); the step keeps its last error.
     bool Locked(const std::function<bool()>& step);
-    // The request handle, read under the lock; null once it was closed.
+    // The request handle, read under the lock; null once it was closed or
+    // the fetch may not proceed.
     HINTERNET Request();
+    // Arms the watchdog that stops the fetch at its deadline, so that a call
+    // blocked on a trickling server ends where the platform lets a closed
+    // handle end it.
+    void StartDeadline();
+    // Disarms the watchdog (waiting for it when it runs), then closes the
+    // handles. Never called with the record's lock held.
     void Close();
 
     InternetHandles& m_record;
+    const bool m_hasDeadline;
+    const bool m_continues;
+    ULONGLONG m_deadline = 0;  // GetTickCount64 value; 0: none
+    HANDLE m_watchdog = nullptr;  // timer-queue timer
     LONG* m_cancelled = nullptr;
     bool m_refusedByStop = false;  // Open met a stop under way
     bool m_failed = false;

@@ -6,6 +6,7 @@
 #include "platform/Com.h"
 #include "platform/XmlDocument.h"
 #include "engine/module/Callbacks.h"
+#include "engine/net/HttpFetch.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/net/ManifestSnapshot.h"
 #include "engine/net/UrlSplit.h"
@@ -21,13 +22,15 @@ bool FetchManifestWith(std::string& body, Opened&& opened)
 {
     platform::ScopedLock hold(g_manifestFetchLock);
     WString host, path, scheme;
+    ProxySettings proxy;
     g_settings.Modify([&](SettingsFields& f) {
         host = f.m_manifestHost;
         path = f.m_manifestPath;
         scheme = f.m_manifestScheme;
+        proxy = f.proxy;
     });
     HttpFetch fetch(g_manifestHandles);
-    if (!fetch.Open(host, path, scheme))
+    if (!fetch.Open(proxy, host, path, scheme))
         return false;
     opened();
     BodyRules rules;
@@ -90,7 +93,7 @@ bool GetWhatsNewHtml(VARIANT* html)
         return false;
 
     HttpFetch fetch(g_htmlHandles);
-    if (!fetch.Open(host, path, scheme))
+    if (!fetch.Open(g_settings.Get(&SettingsFields::proxy), host, path, scheme))
         return false;
     BodyRules rules;
     rules.lengthRequired = true;

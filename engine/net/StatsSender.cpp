@@ -4,6 +4,8 @@
 #include <map>
 
 #include "platform/Com.h"
+#include "platform/LastError.h"
+#include "engine/module/Callbacks.h"
 #include "engine/module/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/Statistics.h"
@@ -32,6 +34,30 @@ bool IsUnreserved(unsigned char c)
            c == '_' || c == '~';
 }
 
+// The bytes a path takes in the request line at most: a character beyond
+// ASCII may go out percent-encoded.
+size_t TargetBytes(const WString& path)
+{
+    size_t bytes = 0;
+    for (wchar_t c : path)
+        bytes += c < 0x80 ? 1 : 9;  // a UTF-16 unit is at most three UTF-8 bytes, %XX each
+    return bytes;
+}
+
+// Records the server accepted that are still in the store because their
+// removal could not be saved: the first `count` records of the store as it
+// stood at `resetMark`, reported once (`reported`) until a removal works
+// again. Kept while the library stays loaded, so they are not sent twice;
+// after a reload they are sent again (at least once, never dropped). A
+// plain record, zero at load; only the send that holds g_sendStatsMutex
+// reads or writes it.
+struct AcceptedRecords {
+    size_t count;
+    unsigned long resetMark;
+    bool reported;
+};
+AcceptedRecords g_acceptedNotRemoved;
+
 }  // namespace
 
 WString PercentEncodeUtf8(const WString& text)
@@ -51,28 +77,51 @@ WString PercentEncodeUtf8(const WString& text)
     return out;
 }
 
-WString BuildStatsQuery(const std::vector<WString>& tags, const std::vector<WString>& values, const WString& userId,
-                        bool linkHasQuery)
+std::vector<StatsBatch> BuildStatsBatches(const std::vector<WString>& tags, const std::vector<WString>& values,
+                                          size_t begin, const WString& userId, const WString& path,
+                                          size_t maxTargetBytes)
 {
-    // Each distinct tag with the positions of its records, in file order.
-    std::map<WString, std::vector<size_t>, OrdinalLess> records;
     const size_t count = std::min(tags.size(), values.size());
+    std::map<WString, size_t, OrdinalLess> occurrences;
     for (size_t i = 0; i < count; ++i)
-        records[tags[i]].push_back(i);
+        ++occurrences[tags[i]];
 
-    WString query = (linkHasQuery ? L"&USERID=" : L"?USERID=") + PercentEncodeUtf8(userId);
-    for (const auto& entry : records) {
-        if (entry.second.size() == 1)
-            query += L"&" + PercentEncodeUtf8(entry.first) + L"=" + PercentEncodeUtf8(values[entry.second[0]]);
+    // Each record's pair as it goes into a query.
+    std::vector<WString> pairs(count);
+    for (size_t i = begin; i < count; ++i) {
+        const bool repeated = occurrences[tags[i]] > 1;
+        pairs[i] = L"&" + PercentEncodeUtf8(tags[i]) + (repeated ? L"[]=" : L"=") + PercentEncodeUtf8(values[i]);
     }
-    for (const auto& entry : records) {
-        if (entry.second.size() < 2)
-            continue;
-        const WString name = PercentEncodeUtf8(entry.first);
-        for (size_t position : entry.second)
-            query += L"&" + name + L"[]=" + PercentEncodeUtf8(values[position]);
+    const WString head = (path.find(L'?') != WString::npos ? L"&USERID=" : L"?USERID=") + PercentEncodeUtf8(userId);
+    const size_t fixedBytes = 1 + TargetBytes(path) + head.size();
+
+    std::vector<StatsBatch> batches;
+    for (size_t first = begin; first < count;) {
+        // At least one record, then as many more as fit.
+        size_t end = first + 1;
+        size_t bytes = fixedBytes + pairs[first].size();
+        while (end < count && bytes + pairs[end].size() <= maxTargetBytes)
+            bytes += pairs[end++].size();
+
+        // The batch's tags in ordinal order with their records in file order.
+        std::map<WString, std::vector<size_t>, OrdinalLess> records;
+        for (size_t i = first; i < end; ++i)
+            records[tags[i]].push_back(i);
+        WString query = head;
+        for (const auto& entry : records) {
+            if (occurrences[entry.first] == 1)
+                query += pairs[entry.second[0]];
+        }
+        for (const auto& entry : records) {
+            if (occurrences[entry.first] > 1) {
+                for (size_t position : entry.second)
+                    query += pairs[position];
+            }
+        }
+        batches.push_back(StatsBatch{first, end - first, std::move(query)});
+        first = end;
     }
-    return query;
+    return batches;
 }
 
 DWORD SendStatsThreadProc(const SendStatsThreadParams* params, const StatisticLink& given)
@@ -96,29 +145,67 @@ DWORD SendStatsThreadProc(const SendStatsThreadParams* params, const StatisticLi
     WString host, path, scheme;
     SplitUrlText(linkText, host, path, scheme);
 
+    CLibStatistics& store = *params->pStatistics;
     std::vector<WString> tags, values;
     unsigned long resetMark = 0;
-    if (FAILED(params->pStatistics->ReadAll(tags, values, &resetMark)) || tags.empty())
+    if (FAILED(store.ReadAll(tags, values, &resetMark)) || tags.empty())
         return 0;  // nothing to send: no request, the store untouched
 
-    CLibSettings* const settings = params->pStatistics->m_pSettings.load();
-    const WString userId = settings ? settings->Get(&SettingsFields::UserID) : WString();
-    const bool linkHasQuery = path.find(L'?') != WString::npos;
-    const WString object = path + BuildStatsQuery(tags, values, userId, linkHasQuery);
+    // Records at the store's front that an earlier send had delivered: they
+    // are not sent again, only their removal is tried again. A reset since
+    // took them away.
+    AcceptedRecords& accepted = g_acceptedNotRemoved;
+    if (accepted.resetMark != resetMark)
+        accepted = AcceptedRecords{};
+    const size_t alreadyDelivered = std::min(accepted.count, tags.size());
+    size_t removable = alreadyDelivered;  // delivered, still at the store's front
+    bool storeReset = false;
+    // The delivered records are removed from the front; true while the store
+    // still holds what was read (a reset meanwhile means nothing more is
+    // sent).
+    auto removeDelivered = [&] {
+        const HRESULT hr = store.RemoveSentRecords(removable, resetMark);
+        if (hr == S_OK) {
+            removable = 0;
+            accepted.reported = false;
+            return true;
+        }
+        if (hr == S_FALSE) {
+            storeReset = true;
+            return false;
+        }
+        if (!accepted.reported) {
+            CallOnError(platform::ErrorCodeOf(hr));
+            accepted.reported = true;
+        }
+        return true;
+    };
 
-    // WinINet would follow a redirect and count the final answer; a redirect
-    // is not an acceptance, so it must reach us as its own status.
-    HttpFetch fetch(*params->pHandles);
-    if (!fetch.Open(host, object, scheme, INTERNET_FLAG_NO_AUTO_REDIRECT))
-        return 0;  // reported by the fetch unless aborted; the records stay
-    const DWORD status = fetch.StatusCode();
-    if (status < 200 || status > 299) {
-        fetch.Fail(status);
-        return 0;
+    if (removable == 0 || removeDelivered()) {
+        CLibSettings* const settings = store.m_pSettings.load();
+        const WString userId = settings ? settings->Get(&SettingsFields::UserID) : WString();
+        const ProxySettings proxy = params->pSettings->Get(&SettingsFields::proxy);
+        const std::vector<StatsBatch> batches = BuildStatsBatches(tags, values, alreadyDelivered, userId, path);
+        for (size_t i = 0; i < batches.size(); ++i) {
+            // One send is one piece of work for an abort: a stop that comes
+            // between two requests ends the rest as well.
+            HttpFetch fetch(*params->pHandles, FetchDeadline::Overall, i == 0 ? FetchStart::New : FetchStart::Continued);
+            // WinINet would follow a redirect and count the final answer; a
+            // redirect is not an acceptance, so it must reach us as its own
+            // status.
+            if (!fetch.Open(proxy, host, path + batches[i].query, scheme, INTERNET_FLAG_NO_AUTO_REDIRECT))
+                break;  // reported by the fetch unless aborted; the records stay
+            const DWORD status = fetch.StatusCode();
+            if (status < 200 || status > 299)
+                break;  // not accepted, and not a failure the fetch reports: kept
+            // Records stored while the requests ran come after the sent ones
+            // and stay.
+            removable += batches[i].count;
+            if (!removeDelivered())
+                break;
+        }
     }
-    // Records stored while the request ran are after the sent ones and stay;
-    // after a Stats_Clear meanwhile nothing is removed.
-    params->pStatistics->RemoveSentRecords(tags.size(), resetMark);
+    accepted = storeReset || removable == 0 ? AcceptedRecords{} : AcceptedRecords{removable, resetMark, accepted.reported};
     return 0;
 }
 

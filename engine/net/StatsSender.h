@@ -1,6 +1,7 @@
 // Sending the statistics: the thread that hands the store's records to the
-// manifest's statistic_link in one GET and removes them once the server
-// accepted them, and the query that carries them.
+// manifest's statistic_link in requests of a bounded length and removes each
+// request's records once the server accepted them, and the queries that
+// carry them.
 #pragma once
 
 #include <memory>
@@ -19,7 +20,7 @@ class CLibStatistics;
 // The statistics thread's parameter; every start fills g_sendStatsParams with
 // g_settings, g_statsHandles and g_statistics.
 struct SendStatsThreadParams {
-    CLibSettings* pSettings;
+    CLibSettings* pSettings;    // whose proxy fields the requests go through
     InternetHandles* pHandles;  // the request's handles, closed by whoever aborts it
     CLibStatistics* pStatistics;
 };
@@ -34,15 +35,34 @@ extern platform::WorkerSlot g_pSendStatsThread;  // the statistics thread starte
 // stay, every other byte becomes %XX (upper-case hexadecimal).
 platform::WString PercentEncodeUtf8(const platform::WString& text);
 
-// The query of the statistics request for the records given as two lists
-// (equal positions are one record, in file order): "?USERID=" (or
-// "&USERID=" when the link carries a query already) and the user id, then
-// the distinct tags in ordinal UTF-16 order, first each tag stored once as
-// "&tag=value", then each repeated tag's records as "&tag[]=value" in file
-// order. User id, tags and values are percent-encoded. Pure: no I/O.
-platform::WString BuildStatsQuery(const std::vector<platform::WString>& tags,
-                                  const std::vector<platform::WString>& values, const platform::WString& userId,
-                                  bool linkHasQuery);
+// The longest request target (the link's path and the query) of a
+// statistics request: common servers and proxies refuse a request line much
+// beyond 8 KB.
+const size_t kMaxStatsTargetBytes = 8000;
+
+// One statistics request: `count` records from position `first` of the
+// lists, and the query that carries them.
+struct StatsBatch {
+    size_t first;
+    size_t count;
+    platform::WString query;
+};
+
+// The requests for the records from `begin` on, given as two lists (equal
+// positions are one record, in file order). Each takes as many records as
+// its target ("/", `path` as SplitUrl gives it, the query) keeps within
+// `maxTargetBytes`, in the lists' order; a record too long for any request
+// goes alone. A query is "?USERID=" (or "&USERID=" when the path carries a
+// query already) and the user id, then the distinct tags of its records in
+// ordinal UTF-16 order, first each tag stored once as "&tag=value", then
+// each repeated tag's records as "&tag[]=value" in file order. Whether a tag
+// repeats is decided over all the records, so a tag keeps its "[]" form in
+// every request. User id, tags and values are percent-encoded. Pure: no
+// I/O.
+std::vector<StatsBatch> BuildStatsBatches(const std::vector<platform::WString>& tags,
+                                          const std::vector<platform::WString>& values, size_t begin,
+                                          const platform::WString& userId, const platform::WString& path,
+                                          size_t maxTargetBytes = kMaxStatsTargetBytes);
 
 // Where a send takes the statistics link from. A check hands over the
 // statistic_link of its own manifest fetch (present or not), so that a check
@@ -55,11 +75,16 @@ struct StatisticLink {
 };
 
 // One send, on the calling thread (the statistics thread's body). Ends at
-// once when another send holds g_sendStatsMutex. Only a 2xx answer removes
-// records, and only those that were sent; any other status (redirects are
-// not followed) keeps them all and is reported through OnError, as are the
-// fetch's failures; an aborted request reports nothing. A given link that
-// is not present sends nothing. Always 0.
+// once when another send holds g_sendStatsMutex. The requests go one after
+// the other; only a 2xx answer counts as accepted, and each accepted
+// request's records are removed before the next request. A request that
+// fails ends the send, its records and the later ones kept: statuses 400 to
+// 599 and the fetch's failures are reported through OnError, an abort and
+// other statuses (redirects are not followed) are not. A removal that cannot
+// be saved is reported once; the records the server accepted are then not
+// sent again while the library stays loaded, and their removal is tried
+// again by the next send. A given link that is not present sends nothing.
+// Always 0.
 DWORD SendStatsThreadProc(const SendStatsThreadParams* params, const StatisticLink& link = StatisticLink());
 
 // Starts the statistics thread (Stats_Send, and the check threads when

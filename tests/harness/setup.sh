@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Brings up what the tests run against, in HARNESS_DIR: a fresh Wine prefix
 # with a persistent wineserver, an X display of our own, the test PKI with
-# its root trusted inside the prefix only, and the local update server.
+# its root trusted inside the prefix only, the local update server, and the
+# real peers beside it (peers.sh: a proxy and a web server).
 # Writes HARNESS_DIR/env, which wine-run.sh reads for every test.
 #   setup.sh HARNESS_DIR SOURCE_DIR BIN_DIR
 set -euo pipefail
@@ -89,10 +90,14 @@ for _ in $(seq 100); do
 done
 [ -e "$harness/server/ready" ] || { echo "update server did not start" >&2; cat "$harness/server.log" >&2; exit 1; }
 
+bash "$source/tests/harness/peers.sh" "$harness"
+
 {
     echo "export WINEPREFIX='$WINEPREFIX' WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' TZ=UTC"
     echo "export DISPLAY='$DISPLAY'"
     sed 's/^/export /' "$harness/server/ports.env"
+    sed 's/^/export /' "$harness/peers/ports.env"
+    echo "export VT_PEERS_DIR='$(to_windows "$harness/peers")'"
     echo "export VT_STATE_DIR='$(to_windows "$harness/server")'"
     echo "export VT_PKI_DIR='$(to_windows "$harness/pki")'"
     echo "export VT_FIXTURES_DIR='$(to_windows "$source/tests/fixtures")'"

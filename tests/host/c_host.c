@@ -6,6 +6,7 @@
  */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
 #include <windows.h>
 
@@ -53,6 +54,69 @@ static VARIANT Text(const wchar_t* text)
     v.vt = VT_BSTR;
     v.bstrVal = SysAllocString(text);
     return v;
+}
+
+/* The harness's state folder, VT_STATE_DIR, followed by `name`. */
+static void StatePath(wchar_t* path, size_t size, const wchar_t* name)
+{
+    _snwprintf(path, size, L"%hs\\%ls", getenv("VT_STATE_DIR"), name);
+    path[size - 1] = 0;
+}
+
+/* A file the update server serves at /d/NAME. */
+static int WriteServedFile(const wchar_t* name, const char* text)
+{
+    wchar_t path[MAX_PATH], file[MAX_PATH];
+    DWORD written = 0;
+    HANDLE handle;
+    StatePath(path, MAX_PATH, L"dyn");
+    _snwprintf(file, MAX_PATH, L"%ls\\%ls", path, name);
+    file[MAX_PATH - 1] = 0;
+    handle = CreateFileW(file, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    WriteFile(handle, text, (DWORD)strlen(text), &written, NULL);
+    CloseHandle(handle);
+    return written == strlen(text);
+}
+
+static void RemoveFile(const wchar_t* name)
+{
+    wchar_t path[MAX_PATH], file[MAX_PATH];
+    StatePath(path, MAX_PATH, L"dyn");
+    _snwprintf(file, MAX_PATH, L"%ls\\%ls", path, name);
+    file[MAX_PATH - 1] = 0;
+    DeleteFileW(file);
+}
+
+/* Waits (up to 10 s) until the server's request log names `part`. */
+static int WaitForLoggedRequest(const char* part)
+{
+    static char log[1 << 20];
+    wchar_t path[MAX_PATH];
+    DWORD waited;
+    StatePath(path, MAX_PATH, L"requests.jsonl");
+    for (waited = 0; waited < 10000; waited += 50) {
+        DWORD size = 0;
+        HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
+                                    NULL);
+        if (handle != INVALID_HANDLE_VALUE) {
+            LARGE_INTEGER length;
+            /* The end of the log: the latest requests. */
+            if (GetFileSizeEx(handle, &length) && length.QuadPart > (LONGLONG)sizeof log - 1) {
+                LARGE_INTEGER from;
+                from.QuadPart = length.QuadPart - (LONGLONG)(sizeof log - 1);
+                SetFilePointerEx(handle, from, NULL, FILE_BEGIN);
+            }
+            ReadFile(handle, log, sizeof log - 1, &size, NULL);
+            CloseHandle(handle);
+        }
+        log[size] = 0;
+        if (strstr(log, part))
+            return 1;
+        Sleep(50);
+    }
+    return 0;
 }
 
 int main(void)
@@ -164,11 +228,25 @@ int main(void)
             CHECK(!getXmlTag(Text(L"a["), &value) && value.vt == VT_EMPTY);
             CHECK(getHtml(&value) && value.vt == VT_BSTR && SysStringLen(value.bstrVal) > 0);
             VariantClear(&value);
-            /* Returns at once; the send runs on a worker of the library. */
+        }
+
+        CHECK(close() == S_OK);
+
+        /* A send whose answer the server holds until this host releases it,
+           started after Update_Close, which would end it: Stats_Send returns
+           at once, the send runs on a worker of the library. */
+        {
+            wchar_t url[128];
+            RemoveFile(L"c-host-pin-release");
+            CHECK(WriteServedFile(L"c-host-pin.xml",
+                                  "<?xml version=\"1.0\"?><Vantrel><statistic_link>http://localhost:@HTTP_PORT@"
+                                  "/b/hold=c-host-pin-release/stats/c-host-pin</statistic_link></Vantrel>"));
+            _snwprintf(url, 128, L"http://localhost:%hs/d/c-host-pin.xml", getenv("VT_HTTP_PORT"));
+            CHECK(init(Text(url), Text(L"1.0")) == 0);
             CHECK(statsAdd(Text(L"c_host"), Text(L"1")) != 0);
             statsSend();
+            CHECK(WaitForLoggedRequest("/stats/c-host-pin"));
         }
-        CHECK(close() == S_OK);
 
         setError(NULL, NULL);
         CHECK(context == 42);
@@ -176,9 +254,11 @@ int main(void)
 
     CHECK(FreeLibrary(library));
     {
-        /* A running worker keeps the library loaded; it goes once the send
+        /* The running send keeps the library loaded; it goes once the send
            has ended. */
         DWORD waited = 0;
+        CHECK(GetModuleHandleW(L"VantrelUpdate.dll") != NULL);
+        CHECK(WriteServedFile(L"c-host-pin-release", ""));
         while (GetModuleHandleW(L"VantrelUpdate.dll") && waited < 20000) {
             Sleep(50);
             waited += 50;

@@ -210,12 +210,41 @@ TEST(InstallerStart, CreatesTheCheckedInstallerSuspendedWithItsCommandLine)
     ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started));
     ASSERT_TRUE(started.thread.Valid());
     const std::wstring marker = testenv::MarkerFile(folder.Path(), L"Set up.exe");
-    Sleep(200);
-    EXPECT_FALSE(testenv::FileExists(marker)) << "the installer ran before it was resumed";
+    EXPECT_EQ(1, testenv::SuspendCount(started.thread.Get())) << "the installer was not created suspended";
     started.Resume();
+    EXPECT_EQ(0, testenv::SuspendCount(started.thread.Get()));
     ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::ReadKeyValueFile(marker).complete; }));
     EXPECT_EQ(testenv::Narrow(L"\"" + arguments.installerPath + L"\" /S \"quoted arg\""),
               testenv::ReadKeyValueFile(marker).Get("command"));
     release.Set();
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started.process.Get(), 10000));
+}
+
+// An installer the platform will not resume is ended, never left suspended
+// for the launcher to wait on without end.
+TEST(InstallerStart, AnInstallerThatCannotBeResumedIsEnded)
+{
+    testenv::ScratchFolder folder(L"start refused");
+    testenv::NamedEvent release;
+    testenv::FakeInstallerEnv env(folder.Path(), release.Name());
+    LauncherArguments arguments;
+    arguments.installerPath = folder.File(L"Setup.exe");
+    testenv::CopyFileOrFail(InstallerFixture(L"signed"), arguments.installerPath);
+
+    InstallerProcess started;
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started));
+    // A thread handle without the right to resume: the platform refuses.
+    HANDLE limited = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), started.thread.Get(), GetCurrentProcess(), &limited,
+                                THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, 0));
+    platform::UniqueHandle full(started.thread.Release());
+    started.thread.Reset(limited);
+
+    started.Resume();
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), started.resumeError);
+    EXPECT_FALSE(started.thread.Valid());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started.process.Get(), 10000)) << "the installer is still there";
+    EXPECT_FALSE(testenv::FileExists(testenv::MarkerFile(folder.Path(), L"Setup.exe"))) << "the installer ran";
+    started.Resume();  // nothing left to resume
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), started.resumeError);
 }

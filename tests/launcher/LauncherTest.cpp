@@ -6,6 +6,7 @@
 // window to see what runs before it.
 #include <gtest/gtest.h>
 
+#include "platform/Handle.h"
 #include "tests/launcher/LauncherFixture.h"
 
 using namespace testenv;
@@ -104,7 +105,11 @@ TEST_F(LauncherTest, TheInstallerIsResumedOnlyOnceItsWindowIsThere)
 
     auto launcher = StartLauncher(L"0");
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.Handle(), 10000)) << "the launcher was not held";
-    EXPECT_FALSE(MarkerWritten(300)) << "the installer ran before its window was there";
+    // The installer exists by now, still suspended as it was created.
+    platform::UniqueHandle installerThread(OpenFirstThreadOfChild(launcher->Id()));
+    ASSERT_TRUE(installerThread.Valid()) << "no installer process";
+    EXPECT_EQ(1, SuspendCount(installerThread.Get())) << "the installer ran before its window was there";
+    EXPECT_FALSE(FileExists(marker));
     letTheWindowCome.Set();
     EXPECT_TRUE(WaitUntil([&] { return ProgressWindow() != nullptr; }));
     EXPECT_TRUE(MarkerWritten());

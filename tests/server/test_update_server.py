@@ -265,6 +265,22 @@ class ServerTest(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - start, 0.7)
         self.assertEqual((response.status, response.body), (201, FILE_BODY))
 
+    def test_hold_answers_once_the_release_file_exists(self):
+        release = os.path.join(self.state, "dyn", "release-selftest")
+        sock = self.connect()
+        sock.sendall(b"GET /b/hold=release-selftest/f/x.bin HTTP/1.1\r\n"
+                     b"Host: h\r\n\r\n")
+        sock.settimeout(0.5)
+        with self.assertRaises(socket.timeout):
+            sock.recv(1)
+        open(release, "w").close()
+        response = read_response(sock)
+        self.assertEqual((response.status, response.body), (200, FILE_BODY))
+        for bad in ("/b/hold=../x/f/x.bin", "/b/hold=/f/x.bin",
+                    "/b/hold=.hidden/f/x.bin"):
+            with self.subTest(target=bad):
+                self.assertEqual(self.get(bad).status, 400)
+
     def test_trickle_sends_one_byte_at_a_time(self):
         sock = self.connect()
         sock.sendall(b"GET /gen/4?trickle_ms=300 HTTP/1.1\r\nHost: h\r\n\r\n")

@@ -91,6 +91,10 @@ An unknown key, a malformed value or a control character gives 400.
   length=T       any other text (99999999999, abc, 0x10, empty) is sent
                  verbatim as well, then close.
   delay_ms=N     wait N ms before sending the status line.
+  hold=NAME      wait before anything is sent (delay_ms counts after it)
+                 until the file DIR/dyn/NAME exists, at most HOLD_LIMIT (60 s), so
+                 that a test decides when the answer comes.  NAME is a plain
+                 file name (letters, digits, "-", "_", ".").
   stall_after=N  send the head and the first N body bytes, then nothing more;
                  the connection is held open for up to 10 minutes or until
                  the client closes it.
@@ -142,7 +146,8 @@ HOP_BY_HOP = {
     "proxy-authenticate", "te", "trailer", "transfer-encoding", "upgrade",
 }
 MISBEHAVIOUR_KEYS = ("status", "length", "delay_ms", "stall_after",
-                     "trickle_ms", "trickle_bytes", "cut_after", "ctype")
+                     "trickle_ms", "trickle_bytes", "cut_after", "ctype", "hold")
+HOLD_LIMIT = 60.0
 
 
 class BadRequest(Exception):
@@ -408,6 +413,7 @@ class Misbehaviour:
         self.trickle_bytes = 1
         self.cut_after = None
         self.ctype = None
+        self.hold = None
 
     @classmethod
     def parse(cls, text, separator):
@@ -431,6 +437,12 @@ class Misbehaviour:
                 result.length = value
             elif key == "ctype":
                 result.ctype = value
+            elif key == "hold":
+                if not value or value.startswith(".") or any(
+                        not (c.isascii() and (c.isalnum() or c in "-_."))
+                        for c in value):
+                    raise BadRequest("hold needs a plain file name")
+                result.hold = value
             elif key == "trickle_bytes":
                 result.trickle_bytes = parse_count(key, value)
                 if result.trickle_bytes < 1:
@@ -632,7 +644,17 @@ class ContentHandler(BaseHandler):
         except (BadRequest, UnicodeDecodeError) as fault:
             send_simple(conn, 400, str(fault) + "\n", keep_alive)
             return keep_alive
+        if misbehaviour.hold:
+            wait_for_file(os.path.join(self.server.context.dyn,
+                                       misbehaviour.hold))
         return send_content(conn, request, content, misbehaviour, keep_alive)
+
+
+def wait_for_file(path):
+    """Waits until path exists, at most HOLD_LIMIT seconds."""
+    deadline = time.monotonic() + HOLD_LIMIT
+    while not os.path.exists(path) and time.monotonic() < deadline:
+        time.sleep(0.02)
 
 
 def send_content(conn, request, content, misbehaviour, keep_alive):

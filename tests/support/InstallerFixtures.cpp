@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include "tests/support/TestEnv.h"
 
@@ -131,6 +132,39 @@ ScratchFolder::ScratchFolder(const std::wstring& label)
 ScratchFolder::~ScratchFolder()
 {
     RemoveTree(m_path);
+}
+
+int SuspendCount(HANDLE thread)
+{
+    const DWORD before = SuspendThread(thread);
+    if (before == static_cast<DWORD>(-1))
+        return -1;
+    ResumeThread(thread);
+    return static_cast<int>(before);
+}
+
+HANDLE OpenFirstThreadOfChild(DWORD parent)
+{
+    DWORD child = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return nullptr;
+    PROCESSENTRY32W process{};
+    process.dwSize = sizeof process;
+    for (BOOL more = Process32FirstW(snapshot, &process); more && !child; more = Process32NextW(snapshot, &process)) {
+        if (process.th32ParentProcessID == parent)
+            child = process.th32ProcessID;
+    }
+    HANDLE opened = nullptr;
+    THREADENTRY32 thread{};
+    thread.dwSize = sizeof thread;
+    for (BOOL more = child && Thread32First(snapshot, &thread); more && !opened;
+         more = Thread32Next(snapshot, &thread)) {
+        if (thread.th32OwnerProcessID == child)
+            opened = OpenThread(THREAD_SUSPEND_RESUME | SYNCHRONIZE, FALSE, thread.th32ThreadID);
+    }
+    CloseHandle(snapshot);
+    return opened;
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds)

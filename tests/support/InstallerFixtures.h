@@ -51,6 +51,14 @@ void RemoveDirectoryLink(const std::wstring& link);
 // Polls `done` every 20 ms for up to `milliseconds`; true when it held.
 bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
 
+// How often `thread` is suspended now (0: it runs); -1 when it cannot be
+// asked. Looked at by suspending it once more and resuming it at once.
+int SuspendCount(HANDLE thread);
+
+// The first thread of the first process that `parent` started, opened to
+// suspend and resume it; null when there is none.
+HANDLE OpenFirstThreadOfChild(DWORD parent);
+
 // A manual-reset event with a name of its own.
 class NamedEvent {
 public:

@@ -123,12 +123,27 @@ TEST_F(DownloadTest, AStalledBodyEndsByItsTimeOut)
     EXPECT_EQ(Outcome::Failed, record->Result());
     EXPECT_EQ(1, g_downloadIncomplete.load());
     EXPECT_EQ(0u, Completions().size());
-    EXPECT_LE(Errors().size(), 1u);
+    EXPECT_EQ(1u, Errors().size()) << "a download that was not stopped ended without a word";
     // WinINet hands out a read only once it is full, so the stalled piece
     // never reaches the file; the file itself stays.
     bool exists = false;
     EXPECT_LE(testenv::ReadBytes(scratch.File(L"setup.exe"), &exists).size(), 1000u);
     EXPECT_TRUE(exists) << "the partial file was removed";
+}
+
+// Unlike the manifest, the page and the statistics, a download has no
+// overall deadline: a large file on a slow link is legitimate.
+TEST_F(DownloadTest, ASlowDownloadIsNotCutOffAtTheOverallDeadline)
+{
+    SetFetchDeadlineForTests(300);
+    const std::string bytes = PatternBytes(20 * 1024, 5);
+    // 20 pieces of 1 KiB, one every 75 ms: about 1.5 s.
+    const auto record = Run(HttpUrl(L"/b/trickle_ms=75;trickle_bytes=1024" + Serve(L"slow/setup.exe", bytes)),
+                            scratch.Path());
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(Outcome::Completed, record->Result());
+    EXPECT_TRUE(testenv::ReadBytes(scratch.File(L"setup.exe")) == bytes);
+    EXPECT_EQ(Codes{}, Errors());
 }
 
 TEST_F(DownloadTest, TheFolderIsTakenWithOrWithoutItsBackslashAndEmptyMeansTheTemporaryFolder)

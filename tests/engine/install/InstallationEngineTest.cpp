@@ -63,10 +63,10 @@ void RemoveLauncher(const std::wstring& path)
 // test's outcome: it waits for this process, which outlives the test.
 class LauncherCleanup {
 public:
-    LauncherCleanup() : m_pidBefore(g_proxyPid.load()) {}
+    LauncherCleanup() : m_pidBefore(LastLauncher().pid) {}
     ~LauncherCleanup()
     {
-        const DWORD pid = g_proxyPid.load();
+        const DWORD pid = LastLauncher().pid;
         if (pid == 0 || pid == m_pidBefore)
             return;
         HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
@@ -75,7 +75,7 @@ public:
             WaitForSingleObject(process, 10000);
             CloseHandle(process);
         }
-        RemoveLauncher(g_proxyPath.Get());
+        RemoveLauncher(LastLauncher().path);
     }
     LauncherCleanup(const LauncherCleanup&) = delete;
     LauncherCleanup& operator=(const LauncherCleanup&) = delete;
@@ -232,8 +232,8 @@ TEST_F(InstallationEngineTest, TheLauncherCountsAsRunningOnlyWhileItRuns)
     LauncherCleanup cleanup;
     Update_Install(TextVariant(installer), TextVariant(L"/S"));
     ASSERT_EQ(1, g_closeCalls);
-    const std::wstring launcher = g_proxyPath.Get();
-    const DWORD pid = g_proxyPid.load();
+    const std::wstring launcher = LastLauncher().path;
+    const DWORD pid = LastLauncher().pid;
     ASSERT_NE(0u, pid);
     EXPECT_TRUE(IsProxyProcessRunning(launcher));
     EXPECT_TRUE(LastLauncherIsRunning());
@@ -259,6 +259,40 @@ TEST_F(InstallationEngineTest, TheLauncherCountsAsRunningOnlyWhileItRuns)
     EXPECT_FALSE(LastLauncherIsRunning());
 }
 
+// A launcher that was written but could not be started does not replace
+// the one started before, which still waits to install: its path would be
+// paired with the earlier launcher's id, and the running launcher hidden.
+TEST_F(InstallationEngineTest, ALaunchThatFailsLeavesThePairOfTheLauncherThatRuns)
+{
+    ScratchFolder folder(L"engine install");
+    const std::wstring installer = folder.File(L"Setup.exe");
+    CopyFileOrFail(InstallerFixture(L"signed"), installer);
+    LauncherCleanup cleanup;
+    Update_Install(TextVariant(installer), TextVariant(L"/S"));
+    ASSERT_EQ(1, g_closeCalls);
+    const LauncherIdentity running = LastLauncher();
+    ASSERT_TRUE(LastLauncherIsRunning());
+
+    // A temporary folder so deep that the launcher's path is longer than
+    // MAX_PATH: Wine creates the folder and writes the file, and then starts
+    // no program from there.
+    std::wstring deep = folder.Path();
+    while (deep.size() < 220) {
+        deep += L"\\deeper-and-deeper";
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+    }
+    {
+        ScopedEnv temporary(L"TMP", deep);
+        ScopedEnv temp(L"TEMP", deep);
+        Update_Install(TextVariant(installer), TextVariant(L"/S"));
+    }
+    ASSERT_EQ(1u, g_errors.size()) << "the second launch did not fail";
+    EXPECT_EQ(1, g_closeCalls);
+    EXPECT_EQ(running.path, LastLauncher().path);
+    EXPECT_EQ(running.pid, LastLauncher().pid);
+    EXPECT_TRUE(LastLauncherIsRunning());
+}
+
 TEST_F(InstallationEngineTest, NothingIsHandedOverWhenTheClearedFlagCannotBeSaved)
 {
     ScratchFolder folder(L"engine install");
@@ -268,16 +302,16 @@ TEST_F(InstallationEngineTest, NothingIsHandedOverWhenTheClearedFlagCannotBeSave
     // Readable, but not replaceable: the save of the cleared flag fails.
     HANDLE held = CreateFileW(settingsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    const std::wstring pathBefore = g_proxyPath.Get();
-    const DWORD pidBefore = g_proxyPid.load();
+    const std::wstring pathBefore = LastLauncher().path;
+    const DWORD pidBefore = LastLauncher().pid;
     LauncherCleanup cleanup;
 
     EXPECT_EQ(0, Update_Init(TextVariant(L"http://localhost/f/manifest.xml"), TextVariant(L"1.0")));
     CloseHandle(held);
     EXPECT_EQ(installer, g_settings.Get(&SettingsFields::installFilePath)) << "the file was not read";
     EXPECT_FALSE(g_settings.Get(&SettingsFields::isRunInstall)) << "the flag stays cleared for the next save";
-    EXPECT_EQ(pathBefore, g_proxyPath.Get()) << "a launcher was written";
-    EXPECT_EQ(pidBefore, g_proxyPid.load()) << "a launcher was started";
+    EXPECT_EQ(pathBefore, LastLauncher().path) << "a launcher was written";
+    EXPECT_EQ(pidBefore, LastLauncher().pid) << "a launcher was started";
     EXPECT_EQ(0, g_closeCalls);
 }
 

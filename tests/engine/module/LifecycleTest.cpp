@@ -6,6 +6,7 @@
 #include "tests/support/TestEnv.h"
 #include "engine/settings/DataFolder.h"
 #include "engine/settings/LibSettings.h"
+#include "resources/version.h"
 
 using testenv::TextVariant;
 
@@ -83,14 +84,16 @@ TEST_F(LifecycleTest, AValidCallLoadsTheSettingsAndStoresTheVersion)
     EXPECT_EQ(L"FILE-ID", g_settings.Get(&SettingsFields::UserID));
     EXPECT_EQ(L"2.5.1", g_settings.Get(&SettingsFields::m_installedVersion));
 
-    // A NULL BSTR is the empty version.
+    // A NULL BSTR is the empty version: the host's product version, which
+    // for this program is the library's own (it carries the library's
+    // version information).
     VARIANT nullVersion;
     VariantInit(&nullVersion);
     nullVersion.vt = VT_BSTR;
     nullVersion.bstrVal = nullptr;
     g_settings.Set(&SettingsFields::m_installedVersion, WString(L"old"));
     Update_Init(TextVariant(kManifestUrl), nullVersion);
-    EXPECT_NE(L"old", g_settings.Get(&SettingsFields::m_installedVersion));
+    EXPECT_EQ(testenv::FromUtf8(VANTREL_VERSION_TEXT), g_settings.Get(&SettingsFields::m_installedVersion));
 }
 
 struct ReminderCase {

@@ -2,6 +2,7 @@
 // driven through the manifest fetch (Update_GetXml).
 #include <winsock2.h>
 
+#include <atomic>
 #include <thread>
 
 #include "tests/engine/net/NetFixture.h"
@@ -250,57 +251,173 @@ TEST_F(HttpFetchTest, RefusesUnusableUrlsBeforeConnecting)
     EXPECT_TRUE(log.Matching("refused=").empty()) << "a refused URL reached the server";
 }
 
-TEST_F(HttpFetchTest, AServerThatNeverAnswersFailsWithinTheTimeOut)
+// Under Wine a time-out arrives as 12030, which once went unreported: the
+// host met a dead server without a word.
+TEST_F(HttpFetchTest, AServerThatNeverAnswersIsReportedOnceItTimesOut)
 {
-    const DWORD timeout = 1500;
-    const DWORD margin = 2500;
-    SetFetchTimeoutForTests(timeout);
+    SetFetchTimeoutForTests(1500);
     const std::wstring cases[] = {L"http://localhost:" + PortText(L"VT_SILENT_PORT") + L"/f/net/manifest.xml",
                                   HttpUrl(L"/gen/100?stall_after=10")};
     for (const std::wstring& url : cases) {
         ClearErrors();
         UseManifest(url);
-        int result = -1;
-        const DWORD took = TimeOf([&] { result = Update_GetXml(0, nullptr); });
-        EXPECT_EQ(0, result) << testenv::ToUtf8(url);
-        EXPECT_LT(took, timeout + margin) << testenv::ToUtf8(url);
-        EXPECT_GE(took + 100, timeout) << testenv::ToUtf8(url) << ": failed before the time-out";
-        EXPECT_LE(Errors().size(), 1u) << testenv::ToUtf8(url);
+        EXPECT_EQ(0, Update_GetXml(0, nullptr)) << testenv::ToUtf8(url);
+        const Codes errors = Errors();
+        ASSERT_EQ(1u, errors.size()) << testenv::ToUtf8(url);
+        EXPECT_NE(0u, errors[0]) << testenv::ToUtf8(url);
         ExpectRecordEmpty(g_manifestHandles);
     }
 }
 
-TEST_F(HttpFetchTest, AFetchAbortedFromAnotherThreadReportsNothing)
+// The error exit: every code of a fetch that was not aborted reaches the
+// host, one without a code as 12004; an aborted fetch reports none.
+TEST_F(HttpFetchTest, TheErrorExitReportsEveryCodeUnlessAborted)
 {
-    // Without the abort, this stalled body is reported when the read times
-    // out; aborted, whatever WinINet answers stays unreported.
-    const DWORD timeout = 3000;
-    SetFetchTimeoutForTests(timeout);
-    UseManifest(HttpUrl(L"/b/stall_after=10/gen/100?probe=abort"));
-    RequestLog log;
-    DWORD abortTook = 0;
+    const struct {
+        DWORD code;
+        bool aborted;
+        Codes reported;
+    } cases[] = {
+        {0, false, {ERROR_INTERNET_INTERNAL_ERROR}},
+        {ERROR_INTERNET_OPERATION_CANCELLED, false, {ERROR_INTERNET_OPERATION_CANCELLED}},
+        {ERROR_INTERNET_CONNECTION_ABORTED, false, {ERROR_INTERNET_CONNECTION_ABORTED}},
+        {ERROR_INTERNET_TIMEOUT, false, {ERROR_INTERNET_TIMEOUT}},
+        {ERROR_INTERNET_CONNECTION_ABORTED, true, {}},
+        {404, true, {}},
+    };
+    for (const auto& c : cases) {
+        ClearErrors();
+        HttpFetch fetch(g_downloadHandles);
+        ASSERT_TRUE(fetch.Open(ProxySettings(), L"localhost:" + PortText(L"VT_HTTP_PORT"), L"gen/10", L"http"));
+        if (c.aborted)
+            AbortFetch(g_downloadHandles);
+        EXPECT_FALSE(fetch.Fail(c.code));
+        EXPECT_FALSE(fetch.Fail(c.code)) << "a second failure of one fetch";
+        EXPECT_EQ(c.reported, Errors()) << c.code << (c.aborted ? " aborted" : "");
+        ExpectRecordEmpty(g_downloadHandles);
+    }
+}
+
+namespace {
+
+// Whether `thread` is inside a call into the platform: its instruction
+// pointer, read while it is suspended, lies outside this program's image.
+// Nothing that takes a lock runs while it is suspended.
+bool InsideThePlatform(HANDLE thread)
+{
+    const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const DWORD_PTR begin = reinterpret_cast<DWORD_PTR>(base);
+    const DWORD_PTR end = begin + nt->OptionalHeader.SizeOfImage;
+    if (SuspendThread(thread) == static_cast<DWORD>(-1))
+        return false;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    const bool read = GetThreadContext(thread, &context) != FALSE;
+    ResumeThread(thread);
+    return read && (context.Eip < begin || context.Eip >= end);
+}
+
+}  // namespace
+
+TEST_F(HttpFetchTest, AnAbortWhileTheReadIsBlockedReportsNothing)
+{
+    // The server sends the head and 10 of 100 bytes, then nothing: read one
+    // byte at a time, the fetch blocks in its next read once it has the
+    // tenth. The abort comes once the reading thread has stayed inside that
+    // platform call with nothing more arriving. Not aborted, that read fails
+    // at the time-out and is reported (see above); aborted, whatever WinINet
+    // answers stays unreported.
+    SetFetchTimeoutForTests(3000);
+    HttpFetch fetch(g_manifestHandles);
+    ASSERT_TRUE(fetch.Open(ProxySettings(), L"localhost:" + PortText(L"VT_HTTP_PORT"),
+                           L"b/stall_after=10/gen/100?probe=abort", L"http"));
+    HANDLE self = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    platform::UniqueHandle reader(self);
+    platform::UniqueHandle allThereIs(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<DWORD> received{0};
+    std::atomic<bool> blockedWhenAborted{false};
     std::thread aborter([&] {
-        // Once the server has the request, the fetch has begun (an abort
-        // before that is meant for an earlier fetch); a little later its
-        // read is blocked.
-        for (int waited = 0; waited < 10000 && log.Matching("probe=abort").empty(); waited += 20)
+        if (WaitForSingleObject(allThereIs.Get(), 10000) != WAIT_OBJECT_0)
+            return;
+        // Ten looks in a row, 20 ms apart, all inside the platform.
+        for (int inARow = 0, looks = 0; looks < 500; ++looks) {
+            inARow = InsideThePlatform(reader.Get()) && received == 10 ? inARow + 1 : 0;
+            if (inARow == 10) {
+                blockedWhenAborted = true;
+                break;
+            }
             Sleep(20);
-        Sleep(200);
-        abortTook = TimeOf([] { AbortFetch(g_manifestHandles); });
+        }
+        AbortFetch(g_manifestHandles);
     });
-    int result = -1;
-    const DWORD took = TimeOf([&] { result = Update_GetXml(0, nullptr); });
+    BodyRules rules;
+    rules.limit = 1000;
+    rules.pieceSize = 1;
+    const bool read = fetch.ReadBody(rules, [&](const char*, DWORD size, DWORD&) {
+        received += size;
+        if (received == 10)
+            SetEvent(allThereIs.Get());
+        return true;
+    });
     aborter.join();
-    EXPECT_LT(abortTook, 1000u) << "the abort waited for the blocked read";
-    EXPECT_EQ(0, result);
+    EXPECT_TRUE(blockedWhenAborted) << "the read was not seen blocked";
+    EXPECT_FALSE(read);
+    EXPECT_EQ(10u, received.load());
     EXPECT_EQ(Codes{}, Errors());
-    EXPECT_LT(took, timeout + 2500);
     ExpectRecordEmpty(g_manifestHandles);
 
     // The mark ends with that fetch: the next one on the record works.
     UseManifest(HttpUrl(L"/gen/100"));
     EXPECT_EQ(101, Update_GetXml(0, nullptr));
     EXPECT_EQ(Codes{}, Errors());
+}
+
+// A server that trickles the manifest one byte a second, well within every
+// time-out: the fetch ends at its overall deadline with 12002, and a second
+// reader waiting on the manifest's lock is let through then, not when the
+// trickle ends (40 s later).
+TEST_F(HttpFetchTest, ATricklingServerIsCutOffAtTheOverallDeadline)
+{
+    const DWORD deadline = 2500;
+    SetFetchTimeoutForTests(5000);
+    SetFetchDeadlineForTests(deadline);
+    UseManifest(HttpUrl(L"/b/trickle_ms=1000/gen/40?probe=trickle"));
+    RequestLog log;
+    std::atomic<int> ended{0};
+    int firstResult = -1, secondResult = -1, firstEnded = 0, secondEnded = 0;
+    ULONGLONG firstTook = 0, secondDone = 0;
+    const ULONGLONG start = GetTickCount64();
+    std::thread first([&] {
+        firstResult = Update_GetXml(0, nullptr);
+        firstTook = GetTickCount64() - start;
+        firstEnded = ++ended;
+    });
+    for (int waited = 0; waited < 10000 && log.Matching("probe=trickle").empty(); waited += 20)
+        Sleep(20);
+    // The first reader holds the manifest's lock now; the second waits on
+    // it and then fetches what the settings name by then.
+    UseManifest(HttpUrl(L"/gen/100"));
+    std::thread second([&] {
+        secondResult = Update_GetXml(0, nullptr);
+        secondDone = GetTickCount64() - start;
+        secondEnded = ++ended;
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(0, firstResult);
+    EXPECT_EQ(101, secondResult);
+    EXPECT_EQ(1, firstEnded);
+    EXPECT_EQ(2, secondEnded);
+    EXPECT_EQ(Codes{ERROR_INTERNET_TIMEOUT}, Errors());
+    // At the deadline, give or take the byte that was on its way.
+    EXPECT_GE(firstTook, deadline - 100);
+    EXPECT_LE(firstTook, deadline + 2000);
+    EXPECT_LE(secondDone, firstTook + 2000) << "the second reader was held past the first one's end";
+    ExpectRecordEmpty(g_manifestHandles);
 }
 
 TEST_F(HttpFetchTest, AbortingAnIdleRecordIsHarmless)

@@ -32,12 +32,14 @@ protected:
     {
         SettingsFixture::SetUp();
         SetFetchTimeoutForTests(30000);
+        SetFetchDeadlineForTests(60000);
         Set_OnError(&NetFixture::RecordError, this);
     }
     void TearDown() override
     {
         Set_OnError(nullptr, nullptr);
         SetFetchTimeoutForTests(30000);
+        SetFetchDeadlineForTests(60000);
         SettingsFixture::TearDown();
     }
 

@@ -11,6 +11,7 @@
 
 #include "tests/engine/net/NetFixture.h"
 #include "tests/support/RequestLog.h"
+#include "tests/support/StatsTargets.h"
 #include "engine/net/StatsSender.h"
 #include "engine/stores/Statistics.h"
 
@@ -141,8 +142,11 @@ TEST_P(StatsQuery, CarriesEveryRecordOnceInItsPlace)
         tags.push_back(r.first);
         values.push_back(r.second);
     }
-    EXPECT_EQ(testenv::FromUtf8(c.query),
-              BuildStatsQuery(tags, values, c.attached ? c.userId : L"", std::wstring(c.link).find(L'?') != std::wstring::npos));
+    const auto batches = BuildStatsBatches(tags, values, 0, c.attached ? c.userId : L"", std::wstring(c.link).substr(1));
+    ASSERT_EQ(1u, batches.size());
+    EXPECT_EQ(0u, batches[0].first);
+    EXPECT_EQ(c.records.size(), batches[0].count);
+    EXPECT_EQ(testenv::FromUtf8(c.query), batches[0].query);
 
     RequestLog log;
     SendAndWait();
@@ -249,11 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
     Statuses, StatsAnswer,
     ::testing::Values(AnswerCase{"Ok", L"/stats/ss-200", true, {}},
                       AnswerCase{"NoContent", L"/b/status=204/stats/ss-204", true, {}},
-                      AnswerCase{"Found", L"/b/status=302/stats/ss-302", false, {302}},
-                      AnswerCase{"NotModified", L"/b/status=304/stats/ss-304", false, {304}},
+                      AnswerCase{"Found", L"/b/status=302/stats/ss-302", false, {}},
+                      AnswerCase{"NotModified", L"/b/status=304/stats/ss-304", false, {}},
                       AnswerCase{"NotFound", L"/b/status=404/stats/ss-404", false, {404}},
                       AnswerCase{"ServerError", L"/b/status=500/stats/ss-500", false, {500}},
-                      AnswerCase{"BeyondTheKnownRange", L"/b/status=600/stats/ss-600", false, {600}}),
+                      AnswerCase{"BeyondTheKnownRange", L"/b/status=600/stats/ss-600", false, {}}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 namespace {
@@ -327,7 +331,7 @@ TEST_F(StatsSendTest, ARedirectIsNotFollowed)
     EXPECT_EQ("GET /stats/ss-moved?USERID=USER-1&k=v HTTP/1.1", server.RequestLine());
     EXPECT_TRUE(log.Matching("/stats/ss-followed").empty());
     EXPECT_EQ((Records{{L"k", L"v"}}), Stored());
-    EXPECT_EQ(Codes{302}, Errors());
+    EXPECT_EQ(Codes{}, Errors());
 }
 
 class StatsDuringRequest : public StatsSendTest, public ::testing::WithParamInterface<bool> {};
@@ -395,4 +399,93 @@ TEST_F(StatsSendTest, AnAbortedSendReportsNothingAndKeepsTheRecords)
     EXPECT_EQ(records, Stored());
     EXPECT_EQ(Codes{}, Errors());
     ExpectRecordEmpty(g_statsHandles);
+}
+
+// The whole store arrives, each record once and in the store's order, in
+// requests that common servers accept; the repeated tags keep their "[]"
+// form in every request, also where their records straddle two of them.
+TEST_F(StatsSendTest, ALargeStoreGoesOutInBoundedRequestsCompleteAndInOrder)
+{
+    const Records records = testenv::NumberedStatsRecords(1000);
+    testenv::WriteStatisticsStore(records);
+    UseStatsLink(L"many", L"/stats/ss-many");
+    RequestLog log;
+    SendAndWait();
+
+    std::vector<std::string> targets;
+    for (const auto& request : StatsRequests(log))
+        targets.push_back(request.target);
+    testenv::ExpectDeliveredInOrder(records, targets, "USER-1", kMaxStatsTargetBytes);
+    EXPECT_EQ(Records{}, Stored());
+    EXPECT_EQ(Codes{}, Errors());
+}
+
+TEST_F(StatsSendTest, ARecordTooLongForOneRequestGoesAlone)
+{
+    const std::wstring longValue(kMaxStatsTargetBytes, L'x');
+    Add({{L"a", L"1"}, {L"big", longValue}, {L"c", L"3"}});
+    UseStatsLink(L"toolong", L"/stats/ss-toolong");
+    RequestLog log;
+    SendAndWait();
+    const auto requests = StatsRequests(log);
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ("/stats/ss-toolong?USERID=USER-1&a=1", requests[0].target);
+    EXPECT_EQ("/stats/ss-toolong?USERID=USER-1&big=" + testenv::ToUtf8(longValue), requests[1].target);
+    EXPECT_EQ("/stats/ss-toolong?USERID=USER-1&c=3", requests[2].target);
+    EXPECT_EQ(Records{}, Stored());
+}
+
+TEST_F(StatsSendTest, ARefusedRequestEndsTheSendAndKeepsItsRecordsAndTheLaterOnes)
+{
+    // Two requests' worth; the link refuses them all, so the first fails.
+    const std::wstring half(kMaxStatsTargetBytes / 2, L'x');
+    const Records records{{L"a", half}, {L"b", half}, {L"c", L"3"}};
+    Add(records);
+    UseStatsLink(L"refused", L"/b/status=503/stats/ss-refused");
+    RequestLog log;
+    SendAndWait();
+    EXPECT_EQ(1u, StatsRequests(log).size());
+    EXPECT_EQ(records, Stored());
+    EXPECT_EQ(Codes{503}, Errors());
+}
+
+// The server accepts every request, but the store's file is held by another
+// program, so the records cannot be removed: one report, and the records
+// the server has are not sent again; the next send removes them.
+TEST_F(StatsSendTest, AFailedRemovalIsReportedOnceAndTheDeliveredRecordsAreNotSentAgain)
+{
+    // One request each.
+    const std::wstring half(kMaxStatsTargetBytes / 2, L'x');
+    const Records records{{L"a", half}, {L"b", half}, {L"c", half}};
+    Add(records);
+    const std::wstring release = L"release-stats-removal";
+    testenv::RemoveFile(testenv::Env(L"VT_STATE_DIR") + L"\\dyn\\" + release);
+    UseStatsLink(L"held", L"/b/hold=" + release + L"/stats/ss-held");
+    RequestLog log;
+    auto thread = Send();
+    ASSERT_NE(nullptr, thread);
+    ASSERT_TRUE(WaitForRequest(log, "/stats/ss-held"));
+    platform::UniqueHandle held(CreateFileW(testenv::DataFile(L"Statistics.xml").c_str(), GENERIC_READ, 0, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
+    WriteServedFile(release, "");
+    ASSERT_TRUE(thread->Wait(15000));
+    EXPECT_EQ(3u, StatsRequests(log).size()) << "the records went in three requests";
+    ASSERT_EQ(1u, Errors().size());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), Errors()[0]);
+
+    // Still held: nothing can be read, so nothing is sent.
+    RequestLog again;
+    SendAndWait();
+    held.Reset();
+    EXPECT_EQ(records, Stored()) << "the file was changed while it was held";
+
+    // Free again: the delivered records are removed, not sent a second time.
+    Add({{L"late", L"4"}});
+    SendAndWait();
+    const auto later = StatsRequests(again);
+    ASSERT_EQ(1u, later.size());
+    EXPECT_EQ("/b/hold=" + testenv::ToUtf8(release) + "/stats/ss-held?USERID=USER-1&late=4", later[0].target);
+    EXPECT_EQ(Records{}, Stored());
+    EXPECT_EQ(1u, Errors().size());
 }

@@ -2,6 +2,10 @@
 // manifest's parts.
 #include <gtest/gtest.h>
 
+#include <vector>
+#include <windows.h>
+#include <wininet.h>
+
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
 #include "engine/settings/LibSettings.h"
@@ -111,4 +115,40 @@ TEST_F(InitSplitsTheManifestUrl, IntoTheSettings)
     EXPECT_EQ(L"ftp:", g_settings.Get(&SettingsFields::m_manifestHost));
     EXPECT_EQ(L"/example.org/m.xml", g_settings.Get(&SettingsFields::m_manifestPath));
     EXPECT_EQ(L"", g_settings.Get(&SettingsFields::m_manifestScheme));
+}
+
+namespace {
+
+std::vector<DWORD> g_initErrors;
+
+void WINAPI RecordInitError(DWORD code, void*)
+{
+    g_initErrors.push_back(code);
+}
+
+}  // namespace
+
+// A URL that splits is kept whatever it holds: Update_Init returns 0, and
+// the first fetch refuses it before connecting, with a code the host sees.
+TEST_F(InitSplitsTheManifestUrl, AUrlThatCannotBeFetchedIsReportedByTheFirstFetch)
+{
+    const struct {
+        const wchar_t* url;
+        DWORD error;
+    } cases[] = {
+        {L"ftp://example.org/m.xml", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {L"example.org/m.xml", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {L"http://example.org:99999/m.xml", ERROR_INTERNET_INVALID_URL},
+        {L"http:///m.xml", ERROR_INTERNET_INVALID_URL},
+    };
+    Set_OnError(&RecordInitError, nullptr);
+    for (const auto& c : cases) {
+        g_initErrors.clear();
+        EXPECT_EQ(0, Update_Init(testenv::TextVariant(c.url), testenv::TextVariant(L"1.0")))
+            << testenv::ToUtf8(c.url);
+        EXPECT_TRUE(g_initErrors.empty()) << testenv::ToUtf8(c.url);
+        EXPECT_EQ(0, Update_GetXml(0, nullptr)) << testenv::ToUtf8(c.url);
+        EXPECT_EQ(std::vector<DWORD>{c.error}, g_initErrors) << testenv::ToUtf8(c.url);
+    }
+    Set_OnError(nullptr, nullptr);
 }
