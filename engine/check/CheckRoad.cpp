@@ -92,6 +92,8 @@ private:
     void Stamp();
     void StopTheSchedule();
     void Rearm();
+    // A periodic schedule re-armed, a check on launch stamped, else nothing.
+    void RearmOrStamp();
 
     const CheckPolicy& m_policy;
     CLibSettings& m_settings;
@@ -194,11 +196,7 @@ bool CheckRun::PassesOverLastSkipped()
         last = skipped.back();
     if (last != m_offered)
         return false;
-    const int frequency = Frequency();
-    if (IsPeriodic(frequency))
-        Rearm();
-    else if (frequency == CHECK_ON_LAUNCH)
-        Stamp();
+    RearmOrStamp();
     CallOnNoUpdatesAvailable();
     return true;
 }
@@ -262,10 +260,7 @@ void CheckRun::ActOnSilentResult(int result, const DownloadRecord& download)
         break;
     }
     case kSilentSkip:
-        if (IsPeriodic(frequency))
-            Rearm();
-        else if (frequency == CHECK_ON_LAUNCH)
-            Stamp();
+        RearmOrStamp();
         Skip();
         break;
     default:
@@ -314,20 +309,12 @@ void CheckRun::ActOnChoice(int choice)
         }
         if (Frequency() == CHECK_NO && Live())
             m_settings.Set(&SettingsFields::timerUpdate, static_cast<int>(CHECK_DAILY));
-        if (IsPeriodic(Frequency()))
-            Rearm();
-        else if (Frequency() == CHECK_ON_LAUNCH)
-            Stamp();
+        RearmOrStamp();
         break;
-    case CHOICE_SKIP: {
-        const int frequency = Frequency();
-        if (IsPeriodic(frequency))
-            Rearm();
-        else if (frequency == CHECK_ON_LAUNCH)
-            Stamp();
+    case CHOICE_SKIP:
+        RearmOrStamp();
         Skip();
         break;
-    }
     default:
         if (Frequency() != CHECK_NO)
             Stamp();
@@ -394,6 +381,15 @@ void CheckRun::StopTheSchedule()
 {
     if (Live())
         StopSchedule();
+}
+
+void CheckRun::RearmOrStamp()
+{
+    const int frequency = Frequency();
+    if (IsPeriodic(frequency))
+        Rearm();
+    else if (frequency == CHECK_ON_LAUNCH)
+        Stamp();
 }
 
 void CheckRun::Rearm()
