@@ -30,18 +30,7 @@ done
 [ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
 export DISPLAY=$display
 
-# Wine finds a prefix's server by the folder's device and inode, and a folder
-# made where another was just removed often gets that one's inode: a server
-# left running for a removed prefix (a build folder deleted mid-run) would
-# then serve ours, with another prefix's registry. End any such server first;
-# the prefix itself must then be made by wineboot, from no folder at all.
-mkdir -p "$WINEPREFIX"
-wineserver -k </dev/null >/dev/null 2>&1 || true
-wineserver -w </dev/null >/dev/null 2>&1 || true
-rm -rf "$WINEPREFIX"
 wineboot -i </dev/null >"$harness/wineboot.log" 2>&1
-wineserver -w </dev/null >/dev/null 2>&1
-wineserver -p </dev/null >/dev/null 2>&1
 # Unmanaged, undecorated windows (a managed one costs about 2 s at every
 # close and takes the focus its own way). A busy machine sometimes loses the
 # first write: each value is written until it reads back.
@@ -57,15 +46,6 @@ x11_value() {
 x11_value Managed
 x11_value Decorated
 
-# The desktop process, started here so that no test's output is held by it.
-to_windows() { printf 'Z:%s' "${1//\//\\}"; }
-wine "$bin/keep_desktop.exe" "$(to_windows "$harness/desktop.ready")" </dev/null >/dev/null 2>&1 &
-for _ in $(seq 100); do
-    [ -e "$harness/desktop.ready" ] && break
-    sleep 0.1
-done
-[ -e "$harness/desktop.ready" ] || { echo "the Wine desktop did not come up" >&2; exit 1; }
-
 bash "$source/tests/pki/make-test-pki.sh" "$harness/pki" >"$harness/pki.log" 2>&1
 # The test root, trusted in this prefix only; written until it reads back, as
 # the X11 values above.
@@ -79,6 +59,21 @@ for _ in $(seq 10); do
     sleep 0.5
 done
 [ -n "$trusted" ] || { echo "could not trust the test root" >&2; cat "$harness/trust.log" >&2; exit 1; }
+
+# Everything the tests need of the registry is on disk before the persistent
+# server starts: should a server ever be started anew meanwhile, it reads
+# the same registry.
+wineserver -w </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1
+
+# The desktop process, started here so that no test's output is held by it.
+to_windows() { printf 'Z:%s' "${1//\//\\}"; }
+wine "$bin/keep_desktop.exe" "$(to_windows "$harness/desktop.ready")" </dev/null >/dev/null 2>&1 &
+for _ in $(seq 100); do
+    [ -e "$harness/desktop.ready" ] && break
+    sleep 0.1
+done
+[ -e "$harness/desktop.ready" ] || { echo "the Wine desktop did not come up" >&2; exit 1; }
 
 mkdir -p "$harness/server"
 python3 "$source/tests/server/update_server.py" --state "$harness/server" \
