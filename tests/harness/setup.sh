@@ -31,34 +31,36 @@ done
 export DISPLAY=$display
 
 wineboot -i </dev/null >"$harness/wineboot.log" 2>&1
-# Unmanaged, undecorated windows (a managed one costs about 2 s at every
-# close and takes the focus its own way). A busy machine sometimes loses the
-# first write: each value is written until it reads back.
-x11_value() {
+# A busy machine sometimes loses a registry write: each one is made until it
+# reads back.
+#   until_read_back WRITE CHECK  (two commands given as functions)
+until_read_back() {
     for _ in $(seq 10); do
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$1" /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 || true
-        wine reg query 'HKCU\Software\Wine\X11 Driver' /v "$1" </dev/null 2>/dev/null | grep -q "$1" && return 0
+        "$1" </dev/null >>"$harness/registry.log" 2>&1 || true
+        "$2" </dev/null >/dev/null 2>&1 && return 0
         sleep 0.5
     done
-    echo "could not set the X11 driver's $1" >&2
     return 1
 }
-x11_value Managed
-x11_value Decorated
+
+# Unmanaged, undecorated windows (a managed one costs about 2 s at every
+# close and takes the focus its own way).
+x11_key='HKCU\Software\Wine\X11 Driver'
+set_x11() { wine reg add "$x11_key" /v "$value" /t REG_SZ /d N /f; }
+x11_set() { wine reg query "$x11_key" /v "$value" | grep -q "$value"; }
+for value in Managed Decorated; do
+    until_read_back set_x11 x11_set || { echo "could not set the X11 driver's $value" >&2; exit 1; }
+done
 
 bash "$source/tests/pki/make-test-pki.sh" "$harness/pki" >"$harness/pki.log" 2>&1
-# The test root, trusted in this prefix only; written until it reads back, as
-# the X11 values above.
+# The test root, trusted in this prefix only.
 thumbprint=$(openssl x509 -inform DER -in "$harness/pki/ca.der" -noout -fingerprint -sha1 |
              sed 's/.*=//; s/://g' | tr a-f A-F)
 root_key="HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumbprint"
-trusted=
-for _ in $(seq 10); do
-    wine "$bin/trust_root.exe" "$harness/pki/ca.der" </dev/null >>"$harness/trust.log" 2>&1 || true
-    wine reg query "$root_key" </dev/null >/dev/null 2>&1 && { trusted=1; break; }
-    sleep 0.5
-done
-[ -n "$trusted" ] || { echo "could not trust the test root" >&2; cat "$harness/trust.log" >&2; exit 1; }
+trust_root() { wine "$bin/trust_root.exe" "$harness/pki/ca.der"; }
+root_trusted() { wine reg query "$root_key"; }
+until_read_back trust_root root_trusted ||
+    { echo "could not trust the test root" >&2; cat "$harness/registry.log" >&2; exit 1; }
 
 # Everything the tests need of the registry is on disk before the persistent
 # server starts: should a server ever be started anew meanwhile, it reads
