@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "dialogs/UpdateDialogStop.h"
+#include "dialogs/CloseRequest.h"
 #include "engine/install/LibProxy.h"
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/settings/LocalizedString.h"
 #include "gui/images/PngElastic.h"

@@ -4,8 +4,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
-#include "dialogs/UpdateDialogStop.h"
-#include "engine/module/StopState.h"
+#include "dialogs/CloseRequest.h"
+#include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/settings/LocalizedString.h"
 #include "gui/images/GdiPlusSession.h"

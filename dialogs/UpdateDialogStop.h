@@ -8,12 +8,7 @@
 
 #include <windows.h>
 
-// WM_USER+1: ends the silent-update dialog with -1 and the new-version
-// dialog with the choice it holds (2 while no button was pressed).
-const UINT WM_CLOSE_REQUEST = WM_USER + 1;
-
-// The longest a stop waits for one dialog to answer.
-const DWORD kDialogStopBound = 2000;
+#include "dialogs/CloseRequest.h"
 
 // Posts "Install on next launch" (command 7) to the open silent-update
 // dialog, so that the update it offers is installed at the next launch.

@@ -5,7 +5,7 @@
 #include "engine/check/CheckRoad.h"
 #include "engine/install/Installation.h"
 #include "engine/install/LibProxy.h"
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 #include "engine/schedule/RefusalBox.h"
 #include "engine/settings/LibSettings.h"
 

@@ -3,7 +3,7 @@
 #include "include/VantrelUpdate.h"
 #include "platform/Com.h"
 #include "engine/check/UpdateDialogs.h"
-#include "engine/module/Callbacks.h"
+#include "engine/host/Callbacks.h"
 #include "engine/net/Manifest.h"
 #include "engine/net/ManifestSnapshot.h"
 

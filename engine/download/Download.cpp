@@ -3,7 +3,7 @@
 #include "platform/WorkerThread.h"
 #include "dialogs/DownloadProgressDialog.h"
 #include "engine/download/DownloadProgress.h"
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/net/UrlSplit.h"
 
@@ -78,7 +78,7 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
     g_downloadParams.pSettings = &g_settings;
     g_downloadParams.pProgressDlg = &g_downloadProgressDlg;
     g_downloadParams.showProgress = showProgress;
-    auto record = std::make_shared<DownloadRecord>(g_downloadParams, destFolder, host, path, scheme);
+    auto record = std::make_shared<DownloadRecord>(g_downloadParams, g_downloadHandles, destFolder, host, path, scheme);
     g_downloadIncomplete.store(1);
 
     ProgressUntilHandedOver progress(*record);

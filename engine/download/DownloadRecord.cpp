@@ -2,18 +2,19 @@
 
 #include <new>
 
-#include "engine/download/DownloadState.h"
+#include "engine/net/HttpFetch.h"
 
 using platform::ScopedLock;
 using platform::WString;
 
-DownloadRecord::DownloadRecord(const DownloadThreadParams& threadParams, WString destFolder, WString linkHost,
-                               WString linkPath, WString linkScheme)
+DownloadRecord::DownloadRecord(const DownloadThreadParams& threadParams, InternetHandles& handles,
+                               WString destFolder, WString linkHost, WString linkPath, WString linkScheme)
     : params(threadParams),
       folder(std::move(destFolder)),
       host(std::move(linkHost)),
       path(std::move(linkPath)),
       scheme(std::move(linkScheme)),
+      m_handles(handles),
       m_ended(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
     if (!m_ended)
@@ -29,7 +30,7 @@ void DownloadRecord::Cancel()
     // ends without a report.
     InterlockedExchange(&m_cancelled, 1);
     if (m_transferring)
-        AbortFetch(g_downloadHandles);
+        AbortFetch(m_handles);
 }
 
 DownloadRecord::Outcome DownloadRecord::Result() const

@@ -14,6 +14,7 @@
 
 class CLibSettings;
 class CDownloadProgressDialog;
+struct InternetHandles;
 
 // The parameter record of the download and progress threads; one global,
 // g_downloadParams, filled by every accepted Update_DownloadV2. The threads
@@ -31,8 +32,10 @@ class DownloadRecord {
 public:
     enum class Outcome { Running, Completed, Failed, Cancelled };
 
-    DownloadRecord(const DownloadThreadParams& params, platform::WString folder, platform::WString host,
-                   platform::WString path, platform::WString scheme);
+    // `handles` are the ones the download's fetch keeps (g_downloadHandles),
+    // aborted by Cancel.
+    DownloadRecord(const DownloadThreadParams& params, InternetHandles& handles, platform::WString folder,
+                   platform::WString host, platform::WString path, platform::WString scheme);
     DownloadRecord(const DownloadRecord&) = delete;
     DownloadRecord& operator=(const DownloadRecord&) = delete;
 
@@ -82,6 +85,7 @@ public:
     void SignalEnded() { SetEvent(m_ended.Get()); }
 
 private:
+    InternetHandles& m_handles;
     mutable platform::CriticalSection m_lock;
     LONG m_cancelled = 0;  // read by the fetch without the lock
     bool m_transferring = false;

@@ -4,7 +4,7 @@
 #include "platform/Handle.h"
 #include "engine/download/DownloadFileName.h"
 #include "engine/download/DownloadProgress.h"
-#include "engine/module/Callbacks.h"
+#include "engine/host/Callbacks.h"
 #include "engine/settings/LibSettings.h"
 
 using platform::WString;

@@ -1,6 +1,6 @@
 // The callback exports: each stores the context, then the function, into its
 // slot; NULL empties the slot.
-#include "engine/module/Callbacks.h"
+#include "engine/host/Callbacks.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // Update_ShowConfigDlg.
 #include "include/VantrelUpdate.h"
 #include "platform/ExportBarrier.h"
-#include "engine/module/ConfigDialog.h"
+#include "engine/lifecycle/ConfigDialog.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // Update_Init and Update_Close.
 #include "platform/Com.h"
 #include "platform/ExportBarrier.h"
-#include "engine/module/Lifecycle.h"
+#include "engine/lifecycle/Lifecycle.h"
 
 using platform::VariantArgument;
 

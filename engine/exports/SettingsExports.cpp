@@ -6,7 +6,8 @@
 #include "platform/Com.h"
 #include "platform/ExportBarrier.h"
 #include "engine/settings/LibSettings.h"
-#include "engine/module/ParentWindow.h"
+#include "engine/host/ParentWindow.h"
+#include "engine/lifecycle/FrequencyChange.h"
 #include "engine/schedule/Schedule.h"
 #include "engine/schedule/ScheduleReport.h"
 

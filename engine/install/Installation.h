@@ -59,27 +59,6 @@ void InstallUpdate(const WString& installerPath, const WString& installerParams)
 // the cleared flag could not be saved (it would come back at every launch).
 bool RunPreparedInstallation();
 
-// Writes the launcher into a new folder of its own under the temporary
-// folder and gives its path; empty, with `error` set, when that fails.
-// `held` keeps the written file open without delete sharing until the
-// caller has started it (starting it is allowed), so that another launch's
-// clean-up cannot remove it first. Once written, the launcher folders that
-// earlier launches left are removed (see RemoveEarlierLaunchers).
-WString ExtractProxy(DWORD& error, platform::UniqueHandle& held);
-
-// Removes the launcher folders under `temporary` (with its trailing
-// backslash) that earlier launches left, except the folder named `keep`:
-// only folders whose name is one ExtractProxy gives, that are no link, and
-// whose proxy.exe is a plain file that can be deleted. A launcher that still
-// runs (or is held) cannot be deleted, so its folder stays; a folder that
-// holds anything else keeps that and stays; a folder without proxy.exe may
-// be a launch under way and is left alone.
-void RemoveEarlierLaunchers(const WString& temporary, const WString& keep);
-
-// The full path of Settings.xml, the file the launcher reads HowToInstall2
-// from.
-WString GetSettingsFilePath();
-
 // Whether the launcher started last still runs and is the file `path`. A
 // process that was given the same id later runs another file: false.
 bool IsProxyProcessRunning(const WString& path);
@@ -87,9 +66,3 @@ bool IsProxyProcessRunning(const WString& path);
 // For the checks that refuse while an installation is under way: the
 // launcher started last still runs.
 bool LastLauncherIsRunning();
-
-// The launcher's command line: PID "SETTINGS" "INSTALLER" "PARAMETERS", as
-// long as it needs to be. Nothing inside the texts is escaped; the launcher
-// takes the parameters up to the last quote.
-WString BuildLauncherCommandLine(DWORD hostPid, const WString& settingsPath, const WString& installerPath,
-                                 const WString& installerParams);

@@ -5,8 +5,8 @@
 #include "platform/Handle.h"
 #include "platform/InstallerTrust.h"
 #include "platform/LastError.h"
-#include "engine/check/Versions.h"
-#include "engine/install/Installation.h"
+#include "engine/install/Versions.h"
+#include "engine/install/LauncherFile.h"
 
 using platform::LastErrorOr;
 using platform::UniqueHandle;

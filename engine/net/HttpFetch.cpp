@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/Sync.h"
-#include "engine/module/Callbacks.h"
-#include "engine/module/StopState.h"
+#include "engine/host/Callbacks.h"
+#include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
 
 using platform::WString;

@@ -5,51 +5,20 @@
 
 #include "platform/Com.h"
 #include "platform/XmlDocument.h"
-#include "engine/module/Callbacks.h"
+#include "engine/host/Callbacks.h"
 #include "engine/net/HttpFetch.h"
+#include "engine/net/ManifestFetch.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/net/ManifestSnapshot.h"
 #include "engine/net/UrlSplit.h"
 
 using platform::WString;
 
-namespace {
-
-// The manifest GET; `opened` runs once the server has answered with a
-// status that lets the body be read.
-template <typename Opened>
-bool FetchManifestWith(std::string& body, Opened&& opened)
-{
-    platform::ScopedLock hold(g_manifestFetchLock);
-    WString host, path, scheme;
-    ProxySettings proxy;
-    g_settings.Modify([&](SettingsFields& f) {
-        host = f.m_manifestHost;
-        path = f.m_manifestPath;
-        scheme = f.m_manifestScheme;
-        proxy = f.proxy;
-    });
-    HttpFetch fetch(g_manifestHandles);
-    if (!fetch.Open(proxy, host, path, scheme))
-        return false;
-    opened();
-    BodyRules rules;
-    rules.limit = kMaxManifestBytes;
-    return fetch.ReadBody(rules, body);
-}
-
-}  // namespace
-
-bool FetchManifest(std::string& body)
-{
-    return FetchManifestWith(body, [] {});
-}
-
 int GetManifestXml(int bufSize, char* buf)
 {
     const bool hasBuffer = buf != nullptr && bufSize > 0;
     std::string body;
-    if (!FetchManifestWith(body, [&] {
+    if (!FetchManifest(body, [&] {
             if (hasBuffer)
                 std::memset(buf, 0, static_cast<size_t>(bufSize));
         }))

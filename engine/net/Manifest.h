@@ -14,17 +14,12 @@
 #include "platform/Sync.h"
 #include "platform/WideString.h"
 #include "engine/net/HttpFetch.h"
+#include "engine/net/ManifestFetch.h"
 
-// Module objects: the two fetch locks and the handles of the two fetches.
-extern platform::CriticalSection g_manifestFetchLock;  // serialises the manifest GET
-extern platform::CriticalSection g_htmlFetchLock;      // serialises Update_GetHTML
-extern InternetHandles g_manifestHandles;              // Update_GetXml, Update_GetXmlTag
-extern InternetHandles g_htmlHandles;                  // Update_GetHTML only
-
-// One GET of the manifest (the parts that Update_Init split) into `body`,
-// bounded at kMaxManifestBytes. False when it failed; the failure has been
-// reported through OnError as the fetch's error exit does.
-bool FetchManifest(std::string& body);
+// Module objects: the what's-new page's lock and handles (the manifest's
+// are in ManifestFetch.h).
+extern platform::CriticalSection g_htmlFetchLock;  // serialises Update_GetHTML
+extern InternetHandles g_htmlHandles;              // Update_GetHTML only
 
 // Update_GetXml: the body copied into `buf` (at most bufSize - 1 bytes and a
 // zero byte; nothing without a buffer or with bufSize <= 0). Returns the

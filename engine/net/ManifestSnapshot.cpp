@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/Com.h"
-#include "engine/module/Callbacks.h"
-#include "engine/net/Manifest.h"
+#include "engine/host/Callbacks.h"
+#include "engine/net/ManifestFetch.h"
 #include "engine/settings/LibSettings.h"
 
 using platform::WString;

@@ -5,8 +5,8 @@
 
 #include "platform/Com.h"
 #include "platform/LastError.h"
-#include "engine/module/Callbacks.h"
-#include "engine/module/StopState.h"
+#include "engine/host/Callbacks.h"
+#include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/Statistics.h"
 #include "engine/net/HttpFetch.h"

@@ -1,7 +1,7 @@
 #include "engine/schedule/RefusalBox.h"
 
-#include "engine/module/Application.h"
-#include "engine/module/LibraryBoxes.h"
+#include "engine/host/Application.h"
+#include "engine/host/LibraryBoxes.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/settings/LocalizedString.h"
 

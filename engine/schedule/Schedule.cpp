@@ -1,7 +1,6 @@
 #include "engine/schedule/Schedule.h"
 
 #include "engine/install/Installation.h"
-#include "engine/module/StopRoutine.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/schedule/Clock.h"
 #include "engine/schedule/NextCheckTime.h"
@@ -52,12 +51,4 @@ void RearmSchedule()
     g_settings.Set(&SettingsFields::m_timerUpdateVal, NextCheckTimeFrom(frequency, ScheduleNow()));
     if (frequency != CHECK_ON_LAUNCH)
         StartSchedule();
-}
-
-void ChangeCheckFrequency(int frequency)
-{
-    StopAllWork();
-    g_settings.Set(&SettingsFields::timerUpdate, frequency);
-    if (!g_settings.Get(&SettingsFields::isRunInstall) && !g_settings.Get(&SettingsFields::manualCheckLater))
-        RearmSchedule();
 }

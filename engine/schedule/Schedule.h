@@ -22,12 +22,6 @@ void StartSchedule();
 // waited for (bounded).
 void StopSchedule();
 
-// Update_SetWhenCheckForUpdate after its type check: stops all work (the
-// stop routine), stores `frequency` (any value), then, unless an
-// installation waits for the next launch (isRunInstall) or a reminder is
-// pending (manualCheckLater), RearmSchedule.
-void ChangeCheckFrequency(int frequency);
-
 // After the frequency was changed (its callers stop all work first): for
 // Daily, Weekly and Monthly stores now plus 1, 7 or 30 days and arms the
 // timer; for "On program launch" stores now and arms nothing; any other

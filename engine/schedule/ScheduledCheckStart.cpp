@@ -1,23 +1,13 @@
 #include "engine/schedule/ScheduledCheckStart.h"
 
-#include <atomic>
-
-#include "engine/check/ScheduledCheck.h"
-
-namespace {
-
-std::atomic<ScheduledCheckStart> g_start{&StartScheduledCheckThread};
-
-}  // namespace
-
 ScheduledCheckStart SetScheduledCheckStart(ScheduledCheckStart start)
 {
-    return g_start.exchange(start);
+    return g_scheduledCheckStart.exchange(start);
 }
 
 void StartScheduledCheck()
 {
-    const ScheduledCheckStart start = g_start.load();
+    const ScheduledCheckStart start = g_scheduledCheckStart.load();
     if (start)
         g_hScheduledCheckThread.Replace(start);
 }

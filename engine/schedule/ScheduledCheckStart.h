@@ -3,6 +3,7 @@
 // replace to watch the schedule fire.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/WorkerSlot.h"
@@ -16,7 +17,8 @@ using ScheduledCheckStart = std::shared_ptr<platform::WorkerThread> (*)();
 
 // Makes `start` the entry point (nullptr: none) and gives back the one used
 // before. With no entry point, a timer that fires starts nothing. At load it
-// is StartScheduledCheckThread.
+// is StartScheduledCheckThread: the check lies above the schedule, so the
+// module objects' file, which sees both, sets it (g_scheduledCheckStart).
 ScheduledCheckStart SetScheduledCheckStart(ScheduledCheckStart start);
 
 // Starts the scheduled check through the entry point, keeping its thread in
@@ -25,3 +27,5 @@ void StartScheduledCheck();
 
 // The scheduled check thread started last.
 extern platform::WorkerSlot g_hScheduledCheckThread;
+// The entry point itself (a module object, constant-initialised).
+extern std::atomic<ScheduledCheckStart> g_scheduledCheckStart;

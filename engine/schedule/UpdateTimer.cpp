@@ -1,6 +1,6 @@
 #include "engine/schedule/UpdateTimer.h"
 
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 #include "engine/schedule/ScheduledCheckStart.h"
 
 using platform::ScopedLock;

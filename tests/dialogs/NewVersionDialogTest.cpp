@@ -10,7 +10,7 @@
 #include "dialogs/NewVersionDialog.h"
 #include "dialogs/UpdateDialogStop.h"
 #include "engine/install/LibProxy.h"
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "include/VantrelUpdate.h"
 #include "resources/resource_ids.h"

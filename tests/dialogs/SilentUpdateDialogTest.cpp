@@ -10,7 +10,7 @@
 
 #include "dialogs/SilentUpdateDialog.h"
 #include "dialogs/UpdateDialogStop.h"
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
 #include "gui/images/PngResource.h"
 #include "platform/ModulePath.h"

@@ -9,6 +9,7 @@
 #include "tests/support/InstallerFixtures.h"
 #include "tests/support/TestEnv.h"
 #include "engine/install/Installation.h"
+#include "engine/install/LauncherFile.h"
 #include "launcher/CommandLine.h"
 #include "launcher/HowToInstall.h"
 #include "launcher/InstallerStart.h"

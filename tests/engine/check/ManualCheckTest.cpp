@@ -9,7 +9,7 @@
 #include "tests/engine/check/CheckFixture.h"
 #include "tests/support/BoxWatcher.h"
 #include "tests/support/RunningLauncher.h"
-#include "engine/module/Lifecycle.h"
+#include "engine/lifecycle/Lifecycle.h"
 #include "engine/settings/LocalizedString.h"
 #include "resources/resource_ids.h"
 

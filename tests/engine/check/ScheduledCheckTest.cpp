@@ -9,7 +9,7 @@
 #include "tests/engine/check/CheckFixture.h"
 #include "tests/support/BoxWatcher.h"
 #include "tests/support/InstallerFixtures.h"
-#include "engine/check/Versions.h"
+#include "engine/install/Versions.h"
 #include "engine/install/Installation.h"
 #include "engine/settings/LocalizedString.h"
 #include "resources/resource_ids.h"

@@ -64,7 +64,7 @@ TEST(DownloadCaption, FollowsTheKilobytesAndBelow1024TheBytes)
 TEST_F(DownloadProgressTest, TheCaptionAndTheBarShowTheBytesReceived)
 {
     DownloadThreadParams params{&g_settings, &g_downloadProgressDlg, true};
-    DownloadRecord record(params, L"", L"", L"", L"");
+    DownloadRecord record(params, g_downloadHandles, L"", L"", L"", L"");
     auto progress = platform::WorkerThread::Start([&record] { return DownloadProgressThreadProc(record); });
     ASSERT_TRUE(progress);
     {

@@ -10,7 +10,7 @@
 
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/ParentWindow.h"
+#include "engine/host/ParentWindow.h"
 
 using testenv::TextVariant;
 

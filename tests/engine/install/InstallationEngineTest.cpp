@@ -8,10 +8,11 @@
 #include "tests/support/InstallerFixtures.h"
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
-#include "engine/module/Callbacks.h"
+#include "engine/host/Callbacks.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/SkippedVersions.h"
 #include "engine/install/Installation.h"
+#include "engine/install/LauncherFile.h"
 
 using namespace testenv;
 

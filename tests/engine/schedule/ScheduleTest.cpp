@@ -14,7 +14,7 @@
 #include "tests/support/RunningLauncher.h"
 #include "tests/support/SettingsFixture.h"
 #include "engine/install/Installation.h"
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 #include "engine/schedule/Clock.h"
 #include "engine/schedule/NextCheckTime.h"
 #include "engine/schedule/Schedule.h"

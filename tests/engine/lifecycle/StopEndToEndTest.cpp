@@ -17,7 +17,7 @@
 #include "dialogs/NewVersionDialog.h"
 #include "dialogs/SilentUpdateDialog.h"
 #include "engine/install/Installation.h"
-#include "engine/module/StopRoutine.h"
+#include "engine/lifecycle/StopRoutine.h"
 #include "resources/resource_ids.h"
 
 namespace {

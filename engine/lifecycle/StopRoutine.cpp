@@ -1,4 +1,4 @@
-#include "engine/module/StopRoutine.h"
+#include "engine/lifecycle/StopRoutine.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,9 +9,9 @@
 #include "dialogs/UpdateDialogStop.h"
 #include "engine/check/CheckState.h"
 #include "engine/download/DownloadState.h"
-#include "engine/module/LibraryBoxes.h"
-#include "engine/module/ParentWindow.h"
-#include "engine/module/StopState.h"
+#include "engine/host/LibraryBoxes.h"
+#include "engine/host/ParentWindow.h"
+#include "engine/host/StopState.h"
 #include "engine/net/Manifest.h"
 #include "engine/net/StatsSender.h"
 #include "engine/schedule/Schedule.h"

@@ -1,11 +1,11 @@
-#include "engine/module/ConfigDialog.h"
+#include "engine/lifecycle/ConfigDialog.h"
 
 #include <atomic>
 #include <windows.h>
 
 #include "dialogs/LibSettingsDlg.h"
-#include "engine/module/StopRoutine.h"
-#include "engine/module/StopState.h"
+#include "engine/lifecycle/StopRoutine.h"
+#include "engine/host/StopState.h"
 #include "engine/schedule/Schedule.h"
 #include "engine/settings/LibSettings.h"
 

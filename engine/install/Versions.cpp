@@ -1,4 +1,4 @@
-#include "engine/check/Versions.h"
+#include "engine/install/Versions.h"
 
 #include <vector>
 #include <windows.h>

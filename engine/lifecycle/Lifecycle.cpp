@@ -1,4 +1,4 @@
-#include "engine/module/Lifecycle.h"
+#include "engine/lifecycle/Lifecycle.h"
 
 #include "include/VantrelUpdate.h"
 #include "platform/Com.h"
@@ -6,8 +6,8 @@
 #include "engine/check/ManualCheck.h"
 #include "engine/install/Installation.h"
 #include "engine/install/LibProxy.h"
-#include "engine/module/ParentWindow.h"
-#include "engine/module/StopRoutine.h"
+#include "engine/host/ParentWindow.h"
+#include "engine/lifecycle/StopRoutine.h"
 #include "engine/net/UrlSplit.h"
 #include "engine/settings/LibSettings.h"
 #include "engine/stores/Statistics.h"

@@ -1,4 +1,4 @@
-#include "engine/module/ParentWindow.h"
+#include "engine/host/ParentWindow.h"
 
 #include "engine/settings/LibSettings.h"
 

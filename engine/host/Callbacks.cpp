@@ -1,4 +1,4 @@
-#include "engine/module/Callbacks.h"
+#include "engine/host/Callbacks.h"
 
 #include "platform/Com.h"
 #include "platform/ExportBarrier.h"

@@ -1,10 +1,10 @@
-#include "engine/module/LibraryBoxes.h"
+#include "engine/host/LibraryBoxes.h"
 
 #include <vector>
 
 #include "platform/Sync.h"
 #include "platform/WorkerThread.h"
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
 #include "engine/settings/LibSettings.h"
-#include "engine/check/Versions.h"
+#include "engine/install/Versions.h"
 #include "engine/install/LibProxy.h"
 #include "include/VantrelUpdate.h"
 

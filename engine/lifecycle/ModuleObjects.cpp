@@ -12,12 +12,13 @@
 #include "dialogs/NewVersionDialog.h"
 #include "dialogs/SilentUpdateDialog.h"
 #include "engine/check/CheckState.h"
+#include "engine/check/ScheduledCheck.h"
 #include "engine/download/DownloadState.h"
 #include "engine/install/Installation.h"
 #include "engine/install/LibProxy.h"
-#include "engine/module/Application.h"
-#include "engine/module/Callbacks.h"
-#include "engine/module/ParentWindow.h"
+#include "engine/host/Application.h"
+#include "engine/host/Callbacks.h"
+#include "engine/host/ParentWindow.h"
 #include "engine/net/HttpFetch.h"
 #include "engine/net/Manifest.h"
 #include "engine/net/StatsSender.h"
@@ -62,5 +63,6 @@ DownloadSlot g_lastDownload;
 platform::WorkerSlot g_pManualCheckThread;
 platform::WorkerSlot g_pSendStatsThread;
 platform::WorkerSlot g_hScheduledCheckThread;
+std::atomic<ScheduledCheckStart> g_scheduledCheckStart{&StartScheduledCheckThread};
 RunningDialog<CLibSilentUpdateDlg> g_pSilentUpdateDlg;
 RunningDialog<CNewVersionElasticDialog> g_pNewVersionDlg;

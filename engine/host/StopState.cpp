@@ -1,4 +1,4 @@
-#include "engine/module/StopState.h"
+#include "engine/host/StopState.h"
 
 #include <atomic>
 

@@ -9,10 +9,10 @@
 #include <windows.h>
 
 #include "tests/engine/check/CheckFixture.h"
-#include "engine/module/Lifecycle.h"
-#include "engine/module/ParentWindow.h"
-#include "engine/module/StopRoutine.h"
-#include "engine/module/StopState.h"
+#include "engine/lifecycle/Lifecycle.h"
+#include "engine/host/ParentWindow.h"
+#include "engine/lifecycle/StopRoutine.h"
+#include "engine/host/StopState.h"
 #include "tests/support/BoxWatcher.h"
 
 namespace {
