@@ -38,12 +38,13 @@
  * Texts are VT_BSTR, flags VT_BOOL, numbers VT_INT. Update_GetVisibleButtons
  * and Update_GetWhenCheckForUpdate give VT_I4, which the setters refuse: set
  * vt to VT_INT before such a value goes back to its setter (intVal and lVal
- * are the same 32 bits). Callbacks
- * receive the context given when they were registered as their last
- * argument and run on the thread that meets the event (a worker thread of
- * the library, or the caller's thread when the caller started the work). No
- * function needs COM initialised on the calling thread: where one uses COM
- * it initialises it for the call, and a thread already in the
+ * are the same 32 bits).
+ *
+ * Callbacks receive the context given when they were registered as their
+ * last argument and run on the thread that meets the event (a worker thread
+ * of the library, or the caller's thread when the caller started the work).
+ * No function needs COM initialised on the calling thread: where one uses
+ * COM it initialises it for the call, and a thread already in the
  * multithreaded apartment stays in it. Work on a worker thread of the
  * library keeps the library loaded until it ends.
  *
