@@ -73,7 +73,7 @@ static void WINAPI OnUserChoice(int* choice, void* context)
     *choice = g_choice;
     printf("  OnUserChoice: the user chooses %d (%s)\n", g_choice,
            g_choice >= 0 && g_choice <= 3 ? names[g_choice] : "nothing");
-    if (g_choice != CHOICE_UPDATE_NOW && g_choice != CHOICE_INSTALL_NEXT_LAUNCH)
+    if (g_choice != CHOICE_UPDATE_NOW && g_choice != CHOICE_NEXT_LAUNCH)
         SetEvent(g_checkDone);
 }
 
@@ -83,7 +83,7 @@ static void WINAPI OnDownloadComplete(VARIANT path, VARIANT silent, void* contex
     printf("  OnDownloadComplete: %ls (%s)\n", path.vt == VT_BSTR && path.bstrVal ? path.bstrVal : L"?",
            silent.vt == VT_BOOL && silent.boolVal ? "without a dialog" : "with the progress dialog");
     VariantClear(&path);
-    if (g_choice == CHOICE_INSTALL_NEXT_LAUNCH)
+    if (g_choice == CHOICE_NEXT_LAUNCH)
         SetEvent(g_checkDone);
 }
 

@@ -1,19 +1,52 @@
 /*
- * VantrelUpdate.dll: the update library for Windows desktop applications.
+ * VantrelUpdate.dll: the update library for 32-bit Windows desktop
+ * applications (Windows 7 or later).
  *
- * Load the library with LoadLibrary, or link the import library
- * libVantrelUpdate.dll.a. Every function and every callback uses the
- * __stdcall convention (WINAPI); the exports carry plain, undecorated names.
+ * Load the library with LoadLibrary, or link an import library:
+ * libVantrelUpdate.dll.a with MinGW, VantrelUpdate.lib with MSVC. A host
+ * also links ole32 and oleaut32, for the VARIANT and BSTR functions. Every
+ * function and every callback uses the __stdcall convention (WINAPI); the
+ * exports carry plain, undecorated names.
  *
- * VARIANTs passed by value belong to the called function, which clears them
- * before it returns, also when it refuses their type. Texts are VT_BSTR,
- * flags VT_BOOL, numbers VT_INT. Callbacks receive the context given when
- * they were registered as their last argument and run on the thread that
- * meets the event (a worker thread of the library, or the caller's thread
- * when the caller started the work). No function needs COM initialised on
- * the calling thread: where one uses COM it initialises it for the call,
- * and a thread already in the multithreaded apartment stays in it. Work on
- * a worker thread of the library keeps the library loaded until it ends.
+ * VARIANTs passed by value belong to the called function from the call on:
+ * it clears them before it returns, also when it refuses their type. The
+ * caller must not clear or reuse such a VARIANT afterwards: the BSTR it
+ * held is freed. In C, fill a plain VARIANT and hand it over:
+ *
+ *     VARIANT url;
+ *     VariantInit(&url);
+ *     url.vt = VT_BSTR;
+ *     url.bstrVal = SysAllocString(L"https://example.com/manifest.xml");
+ *     Update_Init(url, version);    (no VariantClear(&url) after it)
+ *
+ * In C++, never pass a wrapper that clears itself (_variant_t, CComVariant)
+ * as it stands: it is copied bit for bit, and its destructor frees the BSTR
+ * a second time. Pass a detached copy:
+ *
+ *     Update_SetLanguage(_variant_t(L"1031").Detach());
+ *
+ *     VARIANT language;
+ *     VariantInit(&language);
+ *     CComVariant(L"1031").Detach(&language);
+ *     Update_SetLanguage(language);
+ *
+ * A VARIANT that a callback receives by value is a copy made for the call,
+ * which the library does not clear afterwards: it is the host's. Clear it
+ * (VariantClear) before the callback returns, or take it over (a wrapper's
+ * Attach) and let the wrapper clear it; left alone, its BSTR leaks.
+ *
+ * Texts are VT_BSTR, flags VT_BOOL, numbers VT_INT. Update_GetVisibleButtons
+ * and Update_GetWhenCheckForUpdate give VT_I4, which the setters refuse: set
+ * vt to VT_INT before such a value goes back to its setter (intVal and lVal
+ * are the same 32 bits).
+ *
+ * Callbacks receive the context given when they were registered as their
+ * last argument and run on the thread that meets the event (a worker thread
+ * of the library, or the caller's thread when the caller started the work).
+ * No function needs COM initialised on the calling thread: where one uses
+ * COM it initialises it for the call, and a thread already in the
+ * multithreaded apartment stays in it. Work on a worker thread of the
+ * library keeps the library loaded until it ends.
  *
  * Each function is described in the same order: what it does, then
  *   Arguments: each argument, with its VARIANT type;
@@ -43,10 +76,12 @@ typedef unsigned char VantrelBool;
 /* The user's choice for an offered update. */
 enum VantrelChoice {
     CHOICE_NONE = -1,            /* nothing chosen */
-    CHOICE_UPDATE_NOW = 0,
-    CHOICE_INSTALL_NEXT_LAUNCH = 1,
+    CHOICE_UPDATE_NOW = 0,       /* download with the progress dialog, install now */
+    CHOICE_NEXT_LAUNCH = 1,      /* download without a dialog, install at the next launch */
     CHOICE_REMIND_LATER = 2,
-    CHOICE_SKIP = 3
+    CHOICE_SKIP = 3,             /* skip this version */
+    /* The former name of CHOICE_NEXT_LAUNCH. */
+    CHOICE_INSTALL_NEXT_LAUNCH = CHOICE_NEXT_LAUNCH
 };
 
 /* How often the library checks for updates. */
@@ -74,7 +109,7 @@ typedef void(WINAPI* VantrelOnCloseApplication)(void* context);
 
 /* A newer version (VT_BSTR) is offered. Return non-zero to handle the update
    yourself (the check ends), zero to let the library ask the user. The
-   VARIANT is a copy made for the call. */
+   VARIANT is the host's: VariantClear it (see above). */
 typedef VantrelBool(WINAPI* VantrelOnUpdatesAvailable)(VARIANT newVersion, void* context);
 
 /* The offered version is not newer than the installed one. */
@@ -97,7 +132,8 @@ typedef void(WINAPI* VantrelOnUserChoice)(int* choice, void* context);
 typedef void(WINAPI* VantrelOnError)(DWORD code, void* context);
 
 /* A download has been written completely: its full path (VT_BSTR) and
-   whether it ran without the progress dialog (VT_BOOL). */
+   whether it ran without the progress dialog (VT_BOOL). Both VARIANTs are
+   the host's: VariantClear the path (see above). */
 typedef void(WINAPI* VantrelOnDownloadComplete)(VARIANT path, VARIANT silent, void* context);
 
 /* Callback slots. One slot per event; a later call replaces the slot's
@@ -139,7 +175,8 @@ VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
    through OnError. The prepared installation is tried once: its flag is
    cleared in Settings.xml first, and nothing is handed over when that
    cannot be saved.
-   Ownership: both VARIANTs are cleared by the call.
+   Ownership: both VARIANTs are cleared by the call: the caller must not
+   clear or reuse them afterwards.
    Thread: the caller's, which it blocks while it reads the file and, with
    a prepared installation, checks the installer's signature. */
 VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
@@ -176,7 +213,8 @@ VANTREL_API HRESULT WINAPI Update_Close(void);
    stored) and when it could not be (the file is busy, not readable, not
    writable, or is not a skipped-versions file): the file is then left as
    it was.
-   Ownership: the VARIANT is cleared in every case.
+   Ownership: the VARIANT is cleared in every case: the caller must not
+   clear or reuse it afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_AddLostOfSkippedVersions(VARIANT version);
 
@@ -209,7 +247,8 @@ VANTREL_API void WINAPI Update_ClearLostOfSkippedVersions(void);
    type, and when the file is busy, not readable, not writable, or is not a
    statistics file (it is then left as it was; a file that does not parse
    is replaced by one holding just this record).
-   Ownership: both VARIANTs are cleared in every case.
+   Ownership: both VARIANTs are cleared in every case: the caller must not
+   clear or reuse them afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Stats_Add(VARIANT tag, VARIANT value);
 
@@ -273,8 +312,9 @@ VANTREL_API int WINAPI Update_GetXml(int bufSize, char* buf);
    cleared); NULL is refused.
    Result: non-zero when *value received the value; 0 when the tag is
    missing or the fetch failed (*value untouched).
-   Ownership: tagName is cleared by the call; *value, normally a VT_BSTR,
-   is the caller's to clear.
+   Ownership: tagName is cleared by the call (the caller must not clear or
+   reuse it afterwards); *value, normally a VT_BSTR, is the caller's to
+   clear.
    Thread: the caller's. */
 VANTREL_API VantrelBool WINAPI Update_GetXmlTag(VARIANT tagName, VARIANT* value);
 
@@ -311,8 +351,8 @@ VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
    Result: true when the download was started; false for arguments of
    another type and while another download is being prepared or runs (also
    from inside OnDownloadComplete).
-   Ownership: both VARIANTs are cleared in every case; the file is the
-   host's.
+   Ownership: both VARIANTs are cleared in every case (the caller must not
+   clear or reuse them afterwards); the file is the host's.
    Thread: returns at once; the download, OnDownloadComplete and OnError
    run on a worker thread of the library, the progress dialog on another;
    they keep the library loaded until they end. */
@@ -336,8 +376,8 @@ VANTREL_API VantrelBool WINAPI Update_DownloadV2(VARIANT url, VARIANT destFolder
    installerParams, its command-line parameters (VT_BSTR, passed to the
    installer unchanged). Arguments of another type: nothing happens.
    Result: none.
-   Ownership: both VARIANTs are cleared by the call; the installer file is
-   left where it is.
+   Ownership: both VARIANTs are cleared by the call (the caller must not
+   clear or reuse them afterwards); the installer file is left where it is.
    Thread: the caller's, on which OnError and OnCloseApplication run. */
 VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerParams);
 
@@ -360,7 +400,7 @@ VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerP
      CHOICE_UPDATE_NOW: downloads the installer with the progress dialog,
        writes Settings.xml and installs it as Update_Install does (the host
        is told to exit);
-     CHOICE_INSTALL_NEXT_LAUNCH: downloads it without a dialog; Update_Close
+     CHOICE_NEXT_LAUNCH: downloads it without a dialog; Update_Close
        saves that, and the next Update_Init hands it to the launcher;
      CHOICE_REMIND_LATER: stops the schedule and sets a reminder that the
        next Update_Init resolves (with CHECK_NO, or a frequency outside
@@ -383,18 +423,23 @@ VANTREL_API void WINAPI Update_Install(VARIANT installerPath, VARIANT installerP
    download's. */
 VANTREL_API void WINAPI Update_CheckManual(void);
 
-/* Asks for the user's choice for the offered update, on the calling thread,
-   and returns it. whatIsNewUrl: the what's-new page (VT_BSTR; "" for the
-   manifest's what_is_new_link, without which the result is CHOICE_NONE and
-   nobody is asked). With OnUserChoice registered, the value the callback
-   left in *choice (preset CHOICE_NONE), returned as it stands (the checks
-   act on values outside CHOICE_NONE..CHOICE_SKIP as CHOICE_NONE); the page
-   is then not shown. Without it the library's new-version dialog asks,
-   modal on the calling thread and owned by the window given with
-   Update_SetParentWnd: its choice button, or CHOICE_REMIND_LATER when it is
-   closed otherwise, ended by Update_Close, or cannot be created; while
-   another new-version dialog is up, CHOICE_NONE at once. Another VARIANT
-   type: CHOICE_NONE. The VARIANT is cleared in every case. */
+/* Asks for the user's choice for the offered update and returns it. With
+   OnUserChoice registered the callback answers and the page is not shown;
+   without it the library's new-version dialog asks, modal on the calling
+   thread and owned by the window given with Update_SetParentWnd.
+   Arguments: whatIsNewUrl, the what's-new page (VT_BSTR; "" for the
+   manifest's what_is_new_link, without which nobody is asked).
+   Result: a VantrelChoice. From OnUserChoice, the value the callback left
+   in *choice (preset CHOICE_NONE), returned as it stands (the checks act
+   on values outside CHOICE_NONE..CHOICE_SKIP as CHOICE_NONE). From the
+   dialog, its choice button, or CHOICE_REMIND_LATER when it is closed
+   otherwise, ended by Update_Close, or cannot be created. CHOICE_NONE for
+   another VARIANT type, without a what_is_new_link, and at once while
+   another new-version dialog is up.
+   Ownership: the VARIANT is cleared in every case: the caller must not
+   clear or reuse it afterwards.
+   Thread: the caller's, which it blocks until the choice is made;
+   OnUserChoice runs on it. */
 VANTREL_API int WINAPI Update_ShowUpdateDlg(VARIANT whatIsNewUrl);
 
 /* Check schedule. The next check time (UTC) and the check frequency are
@@ -444,7 +489,8 @@ VANTREL_API void WINAPI Update_TimerStop(void);
    written by Update_Close. Setters take their VARIANT by value and clear it
    on every path; they return true when the value was stored, false (nothing
    stored) for another VARIANT type: texts VT_BSTR, flags VT_BOOL (any
-   non-zero boolVal is true), numbers VT_INT (not VT_I4). Texts that
+   non-zero boolVal is true), numbers VT_INT (not VT_I4, which the number
+   getters give). Texts that
    Settings.xml could not carry (control characters other than tab, CR and
    LF; U+FFFE, U+FFFF; unpaired surrogates) are refused with false. Getters
    take a pointer to the caller's VARIANT (NULL: nothing happens) and fill it
@@ -467,7 +513,8 @@ VANTREL_API int WINAPI Update_SetDefault(void);
    Arguments: language, a LANGID as decimal text (VT_BSTR), such as "1031";
    "" for English.
    Result: true when stored (see above).
-   Ownership: the VARIANT is cleared by the call.
+   Ownership: the VARIANT is cleared by the call: the caller must not clear
+   or reuse it afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_SetLanguage(VARIANT language);
 
@@ -485,7 +532,8 @@ VANTREL_API void WINAPI Update_GetLanguage(VARIANT* language);
    (decimal digits), login and password, each VT_BSTR.
    Result: true when stored; false, and nothing stored, for a type outside
    PROXY_NONE..PROXY_SOCKS4 or a VARIANT of another type.
-   Ownership: the four VARIANTs are cleared by the call.
+   Ownership: the four VARIANTs are cleared by the call: the caller must not
+   clear or reuse them afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_SetProxy(int type, VARIANT ip, VARIANT port, VARIANT login,
                                                VARIANT password);
@@ -503,7 +551,8 @@ VANTREL_API void WINAPI Update_GetProxy(int* type, VARIANT* ip, VARIANT* port, V
 /* Whether the checks send the stored statistics.
    Arguments: send (VT_BOOL).
    Result: true when stored.
-   Ownership: the VARIANT is cleared by the call.
+   Ownership: the VARIANT is cleared by the call: the caller must not clear
+   or reuse it afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_SetSendStats(VARIANT send);
 
@@ -524,7 +573,8 @@ VANTREL_API void WINAPI Update_GetSendStats(VARIANT* send);
    Update_GetWhenCheckForUpdate gives; any value is stored).
    Result: true when stored; false for another VARIANT type (nothing is
    stopped or stored).
-   Ownership: the VARIANT is cleared by the call.
+   Ownership: the VARIANT is cleared by the call: the caller must not clear
+   or reuse it afterwards.
    Thread: the caller's, which it blocks while the work stops (as
    Update_Close does). */
 VANTREL_API VantrelBool WINAPI Update_SetWhenCheckForUpdate(VARIANT frequency);
@@ -532,7 +582,7 @@ VANTREL_API VantrelBool WINAPI Update_SetWhenCheckForUpdate(VARIANT frequency);
 /* The check frequency.
    Arguments: frequency, the caller's VARIANT.
    Result: none; *frequency receives a VantrelCheckFrequency as VT_I4 (not
-   VT_INT).
+   the VT_INT that Update_SetWhenCheckForUpdate takes).
    Ownership: the caller's.
    Thread: the caller's; any thread. */
 VANTREL_API void WINAPI Update_GetWhenCheckForUpdate(VARIANT* frequency);
@@ -548,7 +598,8 @@ VANTREL_API VantrelBool WINAPI Update_SetParentWnd(HWND window);
 /* Whether the skipped versions are cleared when an installer is started.
    Arguments: erase (VT_BOOL).
    Result: true when stored.
-   Ownership: the VARIANT is cleared by the call.
+   Ownership: the VARIANT is cleared by the call: the caller must not clear
+   or reuse it afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_SetEraseSkippedVer(VARIANT erase);
 
@@ -563,7 +614,8 @@ VANTREL_API void WINAPI Update_GetEraseSkippedVer(VARIANT* erase);
    version did not rise without asking, then offers to install it.
    Arguments: autoDownload (VT_BOOL).
    Result: true when stored.
-   Ownership: the VARIANT is cleared by the call.
+   Ownership: the VARIANT is cleared by the call: the caller must not clear
+   or reuse it afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_SetIsShowWhatIsNewDlg(VARIANT autoDownload);
 
@@ -577,7 +629,8 @@ VANTREL_API void WINAPI Update_GetIsShowWhatIsNewDlg(VARIANT* autoDownload);
 /* Always install with the installation wizard, even minor updates.
    Arguments: alwaysWizard (VT_BOOL).
    Result: true when stored.
-   Ownership: the VARIANT is cleared by the call.
+   Ownership: the VARIANT is cleared by the call: the caller must not clear
+   or reuse it afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_SetHowToInstall(VARIANT alwaysWizard);
 
@@ -591,15 +644,18 @@ VANTREL_API void WINAPI Update_GetHowToInstall(VARIANT* alwaysWizard);
 /* The buttons of the silent-update dialog, a bit mask: 1 relaunch and
    install, 2 install on next launch, 8 skip this update; 0 and 15 show all
    three. Any value is stored.
-   Arguments: buttons (VT_INT).
+   Arguments: buttons (VT_INT, not the VT_I4 that Update_GetVisibleButtons
+   gives).
    Result: true when stored.
-   Ownership: the VARIANT is cleared by the call.
+   Ownership: the VARIANT is cleared by the call: the caller must not clear
+   or reuse it afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_SetVisibleButtons(VARIANT buttons);
 
 /* The buttons of the silent-update dialog (see Update_SetVisibleButtons).
    Arguments: buttons, the caller's VARIANT.
-   Result: none; *buttons receives the mask as VT_I4.
+   Result: none; *buttons receives the mask as VT_I4 (not the VT_INT that
+   Update_SetVisibleButtons takes).
    Ownership: the caller's.
    Thread: the caller's; any thread. */
 VANTREL_API void WINAPI Update_GetVisibleButtons(VARIANT* buttons);
@@ -609,14 +665,16 @@ VANTREL_API void WINAPI Update_GetVisibleButtons(VARIANT* buttons);
    product_name when that is not empty.
    Arguments: name (VT_BSTR, taken up to its first null character).
    Result: true when stored.
-   Ownership: the VARIANT is cleared by the call.
+   Ownership: the VARIANT is cleared by the call: the caller must not clear
+   or reuse it afterwards.
    Thread: the caller's; any thread. */
 VANTREL_API VantrelBool WINAPI Update_SetProductName(VARIANT name);
 
 /* The schedule as stored.
    Arguments: when and next, the caller's VARIANTs, passed empty (both are
    overwritten, not cleared); either may be NULL.
-   Result: none; *when receives the check frequency as VT_INT, *next the
+   Result: none; *when receives the check frequency as VT_INT (as
+   Update_SetWhenCheckForUpdate takes it), *next the
    next check time in local time (the daylight-saving rule of that date) as
    a VT_BSTR "hour:minute:second day/month/year" without leading zeros,
    such as "9:5:0 7/3/2026"; a time that was never stored reads
@@ -627,7 +685,7 @@ VANTREL_API void WINAPI Update_GetTimer(VARIANT* when, VARIANT* next);
 
 /* The library's settings dialog, in the settings language: check
    frequency, automatic download, installation wizard and proxy (the
-   password masked). Save, or Enter outside the Cancel button, stores what
+   password masked). OK, or Enter outside the Cancel button, stores what
    it shows into the settings in memory (a text Settings.xml could not carry
    is not stored); Cancel, Esc and the close box store nothing. When a new
    check frequency was saved, running work is stopped as by Update_Close

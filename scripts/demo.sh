@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the library and runs the demo host through a whole manual check
-# against a local update server: the update is found, the user's choice
-# comes from the command line, the installer (a signed stand-in) is
-# downloaded, verified and handed to the launcher, which runs it once the
-# host has exited.
+# Builds what the demo needs (the library with its launcher, the demo host,
+# the harness's tools and the stand-in installer; not the tests) and runs
+# the demo host through a whole manual check against a local update server:
+# the update is found, the user's choice comes from the command line, the
+# installer (a signed stand-in) is downloaded, verified and handed to the
+# launcher, which runs it once the host has exited.
 #   demo.sh [CHOICE]   0 update now (default), 1 install on next launch,
 #                      2 remind me later, 3 skip this update
 set -euo pipefail
@@ -11,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 choice=${1:-0}
 "$root/scripts/install-deps.sh"
-BUILD_DIR=$build "$root/scripts/build.sh"
+BUILD_DIR=$build "$root/scripts/build.sh" demo_programs
 
 harness=$build/demo-harness
 trap '"$root/tests/harness/teardown.sh" "$harness"' EXIT

@@ -283,7 +283,7 @@ void CheckRun::ActOnChoice(int choice)
 {
     switch (choice) {
     case CHOICE_UPDATE_NOW:
-    case CHOICE_INSTALL_NEXT_LAUNCH: {
+    case CHOICE_NEXT_LAUNCH: {
         const int frequency = Frequency();
         if (IsPeriodic(frequency))
             StopTheSchedule();

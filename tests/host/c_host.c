@@ -41,10 +41,18 @@ static void WINAPI OnClose(void* context) { (void)context; ++closeCalls; }
 static void WINAPI OnNoUpdates(void* context) { (void)context; }
 static void WINAPI OnChoice(int* choice, void* context) { (void)choice; (void)context; }
 static void WINAPI OnError(DWORD code, void* context) { (void)context; lastError = code; }
-static VantrelBool WINAPI OnAvailable(VARIANT version, void* context) { (void)version; (void)context; return 0; }
+/* A callback's VARIANTs are the host's to clear. */
+static VantrelBool WINAPI OnAvailable(VARIANT version, void* context)
+{
+    (void)context;
+    VariantClear(&version);
+    return 0;
+}
 static void WINAPI OnComplete(VARIANT path, VARIANT silent, void* context)
 {
-    (void)path; (void)silent; (void)context;
+    (void)context;
+    VariantClear(&path);
+    VariantClear(&silent);
 }
 
 static VARIANT Text(const wchar_t* text)

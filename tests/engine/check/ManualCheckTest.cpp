@@ -232,7 +232,7 @@ TEST_F(ManualCheckTest, ADownloadThatDoesNotCompleteInstallsAndPreparesNothing)
         {"cancelled", HttpUrl(L"/b/trickle_ms=20;trickle_bytes=2000" + served), true, Codes{}},
     };
     for (const Case& c : cases) {
-        for (const int choice : {int(CHOICE_UPDATE_NOW), int(CHOICE_INSTALL_NEXT_LAUNCH)}) {
+        for (const int choice : {int(CHOICE_UPDATE_NOW), int(CHOICE_NEXT_LAUNCH)}) {
             SCOPED_TRACE(testing::Message() << c.name << ", choice " << choice);
             Release release;
             release.downloadLink = testenv::ToUtf8(c.link);
@@ -369,7 +369,7 @@ TEST_F(ManualCheckTest, ReadsEveryTagFromOneFetchOfTheManifest)
     ASSERT_TRUE(Stats_Add(testenv::TextVariant(L"launches"), testenv::TextVariant(L"1")));
     // The server's manifest changes while the check asks the host.
     duringUpdatesAvailable = [&] { Publish(second); };
-    choiceAnswer = CHOICE_INSTALL_NEXT_LAUNCH;
+    choiceAnswer = CHOICE_NEXT_LAUNCH;
     testenv::RequestLog log;
 
     RunManualCheck();

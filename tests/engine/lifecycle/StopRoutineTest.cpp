@@ -274,7 +274,7 @@ TEST_F(StopRoutineTest, ACallbackThatClosesTheLibraryItselfIsNotWaitedFor)
 {
     DWORD took = 0;
     duringUpdatesAvailable = [&] { took = TimeOf([] { EXPECT_EQ(S_OK, Update_Close()); }); };
-    choiceAnswer = CHOICE_INSTALL_NEXT_LAUNCH;
+    choiceAnswer = CHOICE_NEXT_LAUNCH;
     testenv::RequestLog log;
     RunManualCheck();
     g_worstStopMs = std::max(g_worstStopMs, took);
