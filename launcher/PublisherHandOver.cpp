@@ -6,6 +6,7 @@ using platform::LastErrorOr;
 
 DWORD ReadPublisherHandOver(PublisherHandOver& out, const wchar_t* path)
 {
+    out.name = CERT_NAME_BLOB{};
     wchar_t beside[MAX_PATH];
     if (!path) {
         // The launcher runs from a path shorter than MAX_PATH (the platform

@@ -286,11 +286,13 @@ TEST(PublisherHandOver, GivesTheNamedPublisherNoneForAnEmptyFileAndRefusesWhatIt
         {"too large", &larger, ERROR_INVALID_DATA},
         {"no file", nullptr, ERROR_FILE_NOT_FOUND},
     };
+    // One hand-over read again and again: what an earlier read gave never
+    // stands for a later one.
+    PublisherHandOver read;
     for (const Case& c : cases) {
         testenv::RemoveFile(path);
         if (c.content)
             testenv::WriteBytes(path, *c.content);
-        PublisherHandOver read;
         EXPECT_EQ(c.error, ReadPublisherHandOver(read, path.c_str())) << c.label;
         const CERT_NAME_BLOB* required = read.Required();
         if (c.error != ERROR_SUCCESS || c.content->empty()) {
@@ -306,7 +308,6 @@ TEST(PublisherHandOver, GivesTheNamedPublisherNoneForAnEmptyFileAndRefusesWhatIt
     testenv::WriteBytes(path, name);
     platform::UniqueHandle lock(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(lock.Valid());
-    PublisherHandOver read;
     EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), ReadPublisherHandOver(read, path.c_str()));
     EXPECT_EQ(nullptr, read.Required());
 }
