@@ -174,11 +174,14 @@ VANTREL_API void WINAPI Set_OnRunInstall(void* unused);
    (ERROR_INTERNET_UNRECOGNIZED_SCHEME) or 12005 (ERROR_INTERNET_INVALID_URL)
    through OnError. The prepared installation is tried once: its flag is
    cleared in Settings.xml first, and nothing is handed over when that
-   cannot be saved.
+   cannot be saved. For a host executable with a valid signature, a
+   prepared installer of another publisher is refused as Update_Install
+   refuses it (the result is then 0).
    Ownership: both VARIANTs are cleared by the call: the caller must not
    clear or reuse them afterwards.
    Thread: the caller's, which it blocks while it reads the file and, with
-   a prepared installation, checks the installer's signature. */
+   a prepared installation, checks the installer's and the host's
+   signatures. */
 VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
 
 /* The host's last call before it unloads the library: stops all work, then
@@ -362,7 +365,11 @@ VANTREL_API VantrelBool WINAPI Update_DownloadV2(VARIANT url, VARIANT destFolder
 
 /* Installs a downloaded update once the host has exited. The installer
    must carry a valid Authenticode signature whose chain ends in a trusted
-   root and whose signer is meant for code signing. Then the library starts
+   root and whose signer is meant for code signing. When the host
+   executable carries such a signature too, an installer signed by another
+   publisher (the two signers' encoded subject names differ) is refused
+   with 0x800B0004 (TRUST_E_SUBJECT_NOT_TRUSTED), here and by the
+   launcher's own last check. Then the library starts
    its installer launcher, which waits for this process to end, runs the
    installer and shows a progress window unless HowToInstall2 in the
    Settings.xml saved last is 1; the skipped versions are cleared when the

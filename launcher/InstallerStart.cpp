@@ -25,11 +25,12 @@ void InstallerProcess::Resume()
     thread.Reset();
 }
 
-DWORD StartInstaller(const LauncherArguments& arguments, InstallerProcess& out, const ProcessApi& api)
+DWORD StartInstaller(const LauncherArguments& arguments, const CERT_NAME_BLOB* required, InstallerProcess& out,
+                     const ProcessApi& api)
 {
     // The file stays held against writers and deleters until it has been
     // started, so the program that starts is the one that was checked.
-    const platform::InstallerTrust trust = platform::CheckInstallerTrust(arguments.installerPath.c_str());
+    const platform::InstallerTrust trust = platform::CheckInstallerTrust(arguments.installerPath.c_str(), required);
     if (!trust.Trusted())
         return trust.error;
 

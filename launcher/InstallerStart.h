@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "platform/Handle.h"
+#include "platform/InstallerTrust.h"
 #include "launcher/CommandLine.h"
 
 struct InstallerProcess {
@@ -29,9 +30,11 @@ struct ProcessApi {
 };
 
 // Checks the installer's signature (it may have been replaced while the
-// host exited) and starts it: suspended, with the launcher's environment
-// and current directory, inheriting nothing. An installer that needs
-// elevation is started through the "runas" verb instead, and then runs at
-// once. Returns 0 with `out` filled, or why nothing was started: a Win32
-// code or the trust check's HRESULT.
-DWORD StartInstaller(const LauncherArguments& arguments, InstallerProcess& out, const ProcessApi& api = ProcessApi());
+// host exited), and its publisher when one is `required` (null: none; see
+// PublisherHandOver.h), and starts it: suspended, with the launcher's
+// environment and current directory, inheriting nothing. An installer that
+// needs elevation is started through the "runas" verb instead, and then
+// runs at once. Returns 0 with `out` filled, or why nothing was started: a
+// Win32 code or the trust check's HRESULT.
+DWORD StartInstaller(const LauncherArguments& arguments, const CERT_NAME_BLOB* required, InstallerProcess& out,
+                     const ProcessApi& api = ProcessApi());

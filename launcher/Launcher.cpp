@@ -1,8 +1,9 @@
 // The installer launcher: started by the library with the host's process id,
-// the path of the host's Settings.xml, the installer and its parameters. It
-// waits for the host to end, starts the installer, and either leaves it to
-// its own wizard or shows a small progress window until it ends. Its exit
-// code is always 0; nothing it meets reaches the host.
+// the path of the host's Settings.xml, the installer and its parameters,
+// with the publisher the installer must have in a file beside it. It waits
+// for the host to end, starts the installer, and either leaves it to its own
+// wizard or shows a small progress window until it ends. Its exit code is
+// always 0; nothing it meets reaches the host.
 #include <windows.h>
 #include <commctrl.h>
 #include <shlwapi.h>
@@ -15,6 +16,7 @@
 #include "launcher/CommandLine.h"
 #include "launcher/HowToInstall.h"
 #include "launcher/InstallerStart.h"
+#include "launcher/PublisherHandOver.h"
 #include "launcher/resource.h"
 
 using platform::UniqueHandle;
@@ -181,10 +183,15 @@ void RunLauncher(HINSTANCE instance)
     GetStartupInfoW(&g_startupInfo);
     const LauncherArguments arguments = ParseLauncherCommandLine(GetCommandLineW());
     g_settingsFilePath = arguments.settingsPath;
+    // Read at once, as the library left it for this launch; what it cannot
+    // give is told once the host has gone, as a failed start is.
+    PublisherHandOver publisher;
+    DWORD error = ReadPublisherHandOver(publisher);
 
     WaitForHost(arguments.hostPidText);
 
-    const DWORD error = StartInstaller(arguments, g_installerProcess);
+    if (error == ERROR_SUCCESS)
+        error = StartInstaller(arguments, publisher.Required(), g_installerProcess);
     if (error != ERROR_SUCCESS) {
         MessageBoxW(nullptr, FormatSystemMessage(error).c_str(), Caption(), MB_OK | MB_ICONEXCLAMATION);
         return;

@@ -142,7 +142,8 @@ DWORD CheckSignerChain(const CRYPT_PROVIDER_SGNR& signer)
 
 }  // namespace
 
-InstallerTrust CheckInstallerTrust(const wchar_t* path)
+InstallerTrust CheckInstallerTrust(const wchar_t* path, const CERT_NAME_BLOB* required, LeafVisitor visit,
+                                   void* context)
 {
     InstallerTrust trust;
     trust.file.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -159,6 +160,15 @@ InstallerTrust CheckInstallerTrust(const wchar_t* path)
     }
     const CRYPT_PROVIDER_SGNR* signer = verification.Signer();
     trust.error = signer ? CheckSignerChain(*signer) : static_cast<DWORD>(TRUST_E_NO_SIGNER_CERT);
+    if (trust.error != ERROR_SUCCESS)
+        return trust;
+    // CheckSignerChain has found the leaf.
+    PCCERT_CONTEXT leaf = signer->pasCertChain[0].pCert;
+    if (required && !CertCompareCertificateName(X509_ASN_ENCODING, const_cast<CERT_NAME_BLOB*>(required),
+                                                &leaf->pCertInfo->Subject))
+        trust.error = static_cast<DWORD>(TRUST_E_SUBJECT_NOT_TRUSTED);
+    else if (visit)
+        visit(leaf, context);
     return trust;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/LastError.h"
 #include "platform/ModulePath.h"
 #include "resources/resource_ids.h"
+#include "launcher/PublisherHandOver.h"
 #include "engine/settings/DataFolder.h"
 
 using platform::LastErrorOr;
@@ -81,12 +82,37 @@ DWORD CreatePrivateFolder(const WString& temporary, WString& name)
     return error;
 }
 
-// Removes a launcher folder with its proxy.exe; a folder that still holds
-// the file, or anything else, stays.
+// Removes a launcher folder with its proxy.exe and the publisher beside it;
+// a folder whose proxy.exe is there and cannot be deleted stays whole (its
+// launcher may still read the publisher), one that holds anything else
+// stays with that.
 void RemoveLauncherFolder(const WString& folder)
 {
-    DeleteFileW((folder + L"\\" + kLauncherFileName).c_str());
+    const WString launcher = folder + L"\\" + kLauncherFileName;
+    if (!DeleteFileW(launcher.c_str()) && GetFileAttributesW(launcher.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return;
+    DeleteFileW((folder + L"\\" + kPublisherFileName).c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+// Writes `size` bytes into the new file `path` and holds it in `held`.
+// CREATE_NEW: a file somebody put there first is never used. 0, or why the
+// file could not be written whole.
+DWORD WriteHeldFile(const WString& path, const void* bytes, DWORD size, UniqueHandle& held)
+{
+    UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return LastErrorOr(ERROR_CANNOT_MAKE);
+    DWORD written = 0;
+    if (size != 0 && !(WriteFile(file.Get(), bytes, size, &written, nullptr) && written == size))
+        return LastErrorOr(ERROR_WRITE_FAULT);
+    // Held before the writer lets go, so that the file is never without a
+    // handle that refuses its deletion (the writer's is still open, hence
+    // the write sharing).
+    held.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    return held ? ERROR_SUCCESS : LastErrorOr(ERROR_OPEN_FAILED);
 }
 
 }  // namespace
@@ -124,7 +150,7 @@ void RemoveEarlierLaunchers(const WString& temporary, const WString& keep)
     }
 }
 
-WString ExtractProxy(DWORD& error, UniqueHandle& held)
+WString ExtractProxy(const CERT_NAME_BLOB* publisher, DWORD& error, LauncherHold& held)
 {
     const HMODULE module = platform::ThisModule();
     const HRSRC found = FindResourceExW(module, L"RT_EXE", MAKEINTRESOURCEW(IDR_PROXY_EXE), IDR_PROXY_EXE_LANGUAGE);
@@ -147,35 +173,19 @@ WString ExtractProxy(DWORD& error, UniqueHandle& held)
         return WString();
     const WString folder = temporary + name;
     const WString path = folder + L"\\" + kLauncherFileName;
-    UniqueHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        error = LastErrorOr(ERROR_CANNOT_MAKE);
-        RemoveDirectoryW(folder.c_str());
-        return WString();
-    }
-    DWORD written = 0;
-    const bool complete = WriteFile(file.Get(), bytes, size, &written, nullptr) && written == size;
-    if (!complete)
-        error = LastErrorOr(ERROR_WRITE_FAULT);
-    // Held before the writer lets go, so that the file is never without a
-    // handle that refuses its deletion (the writer's is still open, hence
-    // the write sharing).
-    UniqueHandle hold;
-    if (complete) {
-        hold.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!hold)
-            error = LastErrorOr(ERROR_OPEN_FAILED);
-    }
-    file.Reset();
-    if (!hold) {
-        // Half a program is never left behind to be started.
+    // The publisher first: a folder with its launcher in it is complete.
+    LauncherHold hold;
+    error = WriteHeldFile(folder + L"\\" + kPublisherFileName, publisher ? publisher->pbData : nullptr,
+                          publisher ? publisher->cbData : 0, hold.publisher);
+    if (error == ERROR_SUCCESS)
+        error = WriteHeldFile(path, bytes, size, hold.launcher);
+    if (error != ERROR_SUCCESS) {
+        // Half a launch is never left behind to be started.
+        hold = LauncherHold();
         RemoveLauncherFolder(folder);
         return WString();
     }
     held = std::move(hold);
-    error = ERROR_SUCCESS;
     RemoveEarlierLaunchers(temporary, name);
     return path;
 }

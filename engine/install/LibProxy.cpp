@@ -5,6 +5,7 @@
 #include "platform/Handle.h"
 #include "platform/InstallerTrust.h"
 #include "platform/LastError.h"
+#include "platform/ModulePath.h"
 #include "engine/install/Versions.h"
 #include "engine/install/LauncherFile.h"
 
@@ -26,16 +27,40 @@ int CLibProxy::CompareVersions(WString current, WString candidate)
     return CompareVersionTexts(current, candidate);
 }
 
+namespace {
+
+// The publisher an installer must have: the encoded subject name of the
+// host executable's signer when the host carries a valid signature (one
+// that would pass as an installer's); empty, and then any trusted installer
+// may start, otherwise.
+std::vector<BYTE> HostPublisher()
+{
+    std::vector<BYTE> publisher;
+    const platform::LeafVisitor copySubject = [](PCCERT_CONTEXT leaf, void* context) {
+        const CERT_NAME_BLOB& subject = leaf->pCertInfo->Subject;
+        static_cast<std::vector<BYTE>*>(context)->assign(subject.pbData, subject.pbData + subject.cbData);
+    };
+    platform::CheckInstallerTrust(platform::ModuleFilePath().c_str(), nullptr, copySubject, &publisher);
+    return publisher;
+}
+
+}  // namespace
+
 DWORD CLibProxy::RunProxy(const WString& installerPath, const WString& installerParams, WString& outProxyPath,
                           DWORD& outPid)
 {
-    const platform::InstallerTrust trust = platform::CheckInstallerTrust(installerPath.c_str());
+    // The launcher is told the same publisher: it checks the installer again
+    // once the host has gone.
+    std::vector<BYTE> host = HostPublisher();
+    CERT_NAME_BLOB name{static_cast<DWORD>(host.size()), host.data()};
+    const CERT_NAME_BLOB* publisher = host.empty() ? nullptr : &name;
+    const platform::InstallerTrust trust = platform::CheckInstallerTrust(installerPath.c_str(), publisher);
     if (!trust.Trusted())
         return trust.error;
 
     DWORD error = ERROR_SUCCESS;
-    UniqueHandle held;  // until the launcher has been started
-    const WString proxyPath = ExtractProxy(error, held);
+    LauncherHold held;  // until the launcher has been started
+    const WString proxyPath = ExtractProxy(publisher, error, held);
     if (proxyPath.empty())
         return error;
 

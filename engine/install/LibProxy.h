@@ -22,13 +22,16 @@ public:
     // Keeps no state; any thread may call it. Versions.h gives the rules.
     static int CompareVersions(platform::WString current, platform::WString candidate);
 
-    // Hands the installer to the launcher: checks the installer's signature,
-    // writes the launcher out and starts it with this process's id, the
-    // settings path, the installer and its parameters. Returns 0 when the
-    // launcher runs, its path in `outProxyPath` and its id in `outPid`; else
-    // why nothing was started (a Win32 code, or the trust check's HRESULT for
-    // an installer that is not trusted), the two left as they were. Nothing
-    // is written or started for an untrusted installer.
+    // Hands the installer to the launcher: checks the installer's signature
+    // (and, when the host executable carries a valid signature, that the
+    // installer has the host's publisher), writes the launcher out with that
+    // publisher beside it and starts it with this process's id, the settings
+    // path, the installer and its parameters. Returns 0 when the launcher
+    // runs, its path in `outProxyPath` and its id in `outPid`; else why
+    // nothing was started (a Win32 code, or the trust check's HRESULT for an
+    // installer that is not trusted: TRUST_E_SUBJECT_NOT_TRUSTED for one of
+    // another publisher), the two left as they were. Nothing is written or
+    // started for an untrusted installer.
     DWORD RunProxy(const platform::WString& installerPath, const platform::WString& installerParams,
                    platform::WString& outProxyPath, DWORD& outPid);
 };

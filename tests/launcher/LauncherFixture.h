@@ -1,5 +1,7 @@
-// The launcher started as the library starts it, with a signed copy of the
-// fake installer under a path with blanks and a Settings.xml of its own.
+// The launcher started as the library starts it: a copy in a folder of its
+// own with the publisher hand-over beside it (by default empty: the host
+// carries no valid signature), with a signed copy of the fake installer
+// under a path with blanks and a Settings.xml of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +24,10 @@ protected:
         marker = testenv::MarkerFile(folder.Path(), kInstallerName);
         caption = L"Vantrel Test " +
                   testenv::FromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        launcherPath = folder.File(L"proxy.exe");
+        testenv::CopyFileOrFail(testenv::BinFile(L"VantrelLauncher.exe"), launcherPath);
+        handOver = folder.File(L"publisher");
+        testenv::WriteBytes(handOver, "");
     }
 
     void WriteHowToInstall2(const char* value)
@@ -35,10 +41,9 @@ protected:
                                                          const std::wstring& params = L"/S")
     {
         const std::wstring line = hostPid + L" \"" + settings + L"\" \"" + installer + L"\" \"" + params + L"\"";
-        auto launcher =
-            std::make_unique<testenv::ChildProcess>(testenv::BinFile(L"VantrelLauncher.exe"), line, caption);
-        EXPECT_TRUE(launcher->Started());
-        return launcher;
+        auto started = std::make_unique<testenv::ChildProcess>(launcherPath, line, caption);
+        EXPECT_TRUE(started->Started());
+        return started;
     }
 
     bool MarkerWritten(DWORD milliseconds = 10000)
@@ -50,5 +55,5 @@ protected:
 
     testenv::ScratchFolder folder{L"launcher test"};
     testenv::NamedEvent releaseInstaller;
-    std::wstring installer, settings, marker, caption;
+    std::wstring installer, settings, marker, caption, launcherPath, handOver;
 };

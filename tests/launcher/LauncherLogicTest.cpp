@@ -13,6 +13,7 @@
 #include "launcher/CommandLine.h"
 #include "launcher/HowToInstall.h"
 #include "launcher/InstallerStart.h"
+#include "launcher/PublisherHandOver.h"
 
 using testenv::InstallerFixture;
 
@@ -162,7 +163,7 @@ TEST(InstallerStart, AnInstallerThatNeedsElevationIsStartedThroughRunasAndWaited
     arguments.installerParameters = L"/S /D=\"C:\\Program Files\\X\"";
     FakeSystem::Reset(740);  // ERROR_ELEVATION_REQUIRED
     InstallerProcess started;
-    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started, Fakes()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, nullptr, started, Fakes()));
     EXPECT_EQ(1, FakeSystem::creates);
     ASSERT_EQ(1, FakeSystem::shellExecutes);
     EXPECT_EQ(L"runas", FakeSystem::verb);
@@ -179,7 +180,7 @@ TEST(InstallerStart, OtherFailuresAreReportedAndNothingElseIsTried)
     arguments.installerPath = InstallerFixture(L"signed");
     FakeSystem::Reset(ERROR_ACCESS_DENIED);
     InstallerProcess started;
-    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), StartInstaller(arguments, started, Fakes()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), StartInstaller(arguments, nullptr, started, Fakes()));
     EXPECT_EQ(0, FakeSystem::shellExecutes);
     EXPECT_FALSE(started.process.Valid());
 }
@@ -191,10 +192,27 @@ TEST(InstallerStart, AnInstallerThatIsNotTrustedIsNeverStarted)
         arguments.installerPath = InstallerFixture(fixture);
         FakeSystem::Reset(740);
         InstallerProcess started;
-        EXPECT_NE(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started, Fakes()))
+        EXPECT_NE(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, nullptr, started, Fakes()))
             << testenv::Narrow(fixture);
         EXPECT_EQ(0, FakeSystem::creates + FakeSystem::shellExecutes) << testenv::Narrow(fixture);
     }
+}
+
+TEST(InstallerStart, AnInstallerOfAnotherPublisherThanTheRequiredOneIsNeverStarted)
+{
+    std::string publisherA = testenv::PublisherName(L"codesign");
+    CERT_NAME_BLOB required{static_cast<DWORD>(publisherA.size()), reinterpret_cast<BYTE*>(publisherA.data())};
+    LauncherArguments arguments;
+    arguments.installerPath = InstallerFixture(L"publisher-b");
+    FakeSystem::Reset(ERROR_ACCESS_DENIED);
+    InstallerProcess started;
+    EXPECT_EQ(static_cast<DWORD>(TRUST_E_SUBJECT_NOT_TRUSTED), StartInstaller(arguments, &required, started, Fakes()));
+    EXPECT_EQ(0, FakeSystem::creates + FakeSystem::shellExecutes);
+
+    // The required publisher's own installer goes on to be created.
+    arguments.installerPath = InstallerFixture(L"signed");
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), StartInstaller(arguments, &required, started, Fakes()));
+    EXPECT_EQ(1, FakeSystem::creates);
 }
 
 TEST(InstallerStart, CreatesTheCheckedInstallerSuspendedWithItsCommandLine)
@@ -208,7 +226,7 @@ TEST(InstallerStart, CreatesTheCheckedInstallerSuspendedWithItsCommandLine)
     testenv::CopyFileOrFail(InstallerFixture(L"signed"), arguments.installerPath);
 
     InstallerProcess started;
-    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started));
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, nullptr, started));
     ASSERT_TRUE(started.thread.Valid());
     const std::wstring marker = testenv::MarkerFile(folder.Path(), L"Set up.exe");
     EXPECT_EQ(1, testenv::SuspendCount(started.thread.Get())) << "the installer was not created suspended";
@@ -233,7 +251,7 @@ TEST(InstallerStart, AnInstallerThatCannotBeResumedIsEnded)
     testenv::CopyFileOrFail(InstallerFixture(L"signed"), arguments.installerPath);
 
     InstallerProcess started;
-    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, started));
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StartInstaller(arguments, nullptr, started));
     // A thread handle without the right to resume: the platform refuses.
     HANDLE limited = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), started.thread.Get(), GetCurrentProcess(), &limited,
@@ -248,4 +266,48 @@ TEST(InstallerStart, AnInstallerThatCannotBeResumedIsEnded)
     EXPECT_FALSE(testenv::FileExists(testenv::MarkerFile(folder.Path(), L"Setup.exe"))) << "the installer ran";
     started.Resume();  // nothing left to resume
     EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), started.resumeError);
+}
+
+TEST(PublisherHandOver, GivesTheNamedPublisherNoneForAnEmptyFileAndRefusesWhatItCannotRead)
+{
+    testenv::ScratchFolder folder(L"publisher hand-over");
+    const std::wstring path = folder.File(L"publisher");
+    const std::string name = testenv::PublisherName(L"codesign");
+    struct Case {
+        const char* label;
+        const std::string* content;  // nullptr: no file
+        DWORD error;
+    };
+    const std::string empty, largest(PublisherHandOver::kLargest, 'n'), larger(PublisherHandOver::kLargest + 1, 'n');
+    const Case cases[] = {
+        {"a name", &name, ERROR_SUCCESS},
+        {"empty: none required", &empty, ERROR_SUCCESS},
+        {"the largest", &largest, ERROR_SUCCESS},
+        {"too large", &larger, ERROR_INVALID_DATA},
+        {"no file", nullptr, ERROR_FILE_NOT_FOUND},
+    };
+    // One hand-over read again and again: what an earlier read gave never
+    // stands for a later one.
+    PublisherHandOver read;
+    for (const Case& c : cases) {
+        testenv::RemoveFile(path);
+        if (c.content)
+            testenv::WriteBytes(path, *c.content);
+        EXPECT_EQ(c.error, ReadPublisherHandOver(read, path.c_str())) << c.label;
+        const CERT_NAME_BLOB* required = read.Required();
+        if (c.error != ERROR_SUCCESS || c.content->empty()) {
+            EXPECT_EQ(nullptr, required) << c.label;
+            continue;
+        }
+        ASSERT_NE(nullptr, required) << c.label;
+        EXPECT_EQ(*c.content, std::string(reinterpret_cast<const char*>(required->pbData), required->cbData))
+            << c.label;
+    }
+
+    // Held by another program without sharing: not readable, so no answer.
+    testenv::WriteBytes(path, name);
+    platform::UniqueHandle lock(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock.Valid());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), ReadPublisherHandOver(read, path.c_str()));
+    EXPECT_EQ(nullptr, read.Required());
 }

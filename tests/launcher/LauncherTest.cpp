@@ -9,6 +9,8 @@
 #include "platform/Handle.h"
 #include "tests/launcher/LauncherFixture.h"
 
+#include <wintrust.h>
+
 using namespace testenv;
 
 TEST_F(LauncherTest, WizardRoadStartsTheInstallerAfterTheHostEndedAndLeavesItRunning)
@@ -166,3 +168,57 @@ TEST_F(LauncherTest, AMissingInstallerShowsTheSystemsTextAndExits)
     EXPECT_TRUE(launcher->WaitForExit());
     EXPECT_EQ(0u, launcher->ExitCode());
 }
+
+namespace {
+
+struct HandOverCase {
+    const char* name;
+    const wchar_t* publisher;  // the certificate whose subject it names; nullptr: see `state`
+    enum { Named, Missing, Unreadable } state;
+    DWORD error;  // 0: the installer runs
+};
+
+class PublisherHandOverRoad : public LauncherTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+}  // namespace
+
+// The installer is signed by publisher A. Told to expect A it runs; told to
+// expect B, or unable to read what to expect, the launcher starts nothing
+// and says why.
+TEST_P(PublisherHandOverRoad, StartsOnlyTheInstallerOfTheNamedPublisher)
+{
+    const HandOverCase& c = GetParam();
+    WriteHowToInstall2("1");
+    if (c.state == HandOverCase::Named)
+        WriteBytes(handOver, PublisherName(c.publisher));
+    if (c.state == HandOverCase::Missing)
+        RemoveFile(handOver);
+    platform::UniqueHandle lock(c.state == HandOverCase::Unreadable
+                                    ? CreateFileW(handOver.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                    : nullptr);
+    FakeInstallerEnv env(folder.Path(), releaseInstaller.Name());
+    auto launcher = StartLauncher(L"0");
+
+    if (c.error == ERROR_SUCCESS) {
+        EXPECT_TRUE(MarkerWritten());
+        EXPECT_TRUE(launcher->WaitForExit());
+        releaseInstaller.Set();
+        return;
+    }
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowW(L"#32770", caption.c_str())) != nullptr; }));
+    EXPECT_EQ(LauncherErrorText(c.error), MessageBoxText(box));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(launcher->WaitForExit());
+    EXPECT_FALSE(MarkerWritten(0)) << "the installer ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOvers, PublisherHandOverRoad,
+    ::testing::Values(
+        HandOverCase{"SamePublisher", L"codesign", HandOverCase::Named, ERROR_SUCCESS},
+        HandOverCase{"AnotherPublisher", L"codesign-b", HandOverCase::Named,
+                     static_cast<DWORD>(TRUST_E_SUBJECT_NOT_TRUSTED)},
+        HandOverCase{"Missing", nullptr, HandOverCase::Missing, ERROR_FILE_NOT_FOUND},
+        HandOverCase{"Unreadable", nullptr, HandOverCase::Unreadable, ERROR_SHARING_VIOLATION}),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });

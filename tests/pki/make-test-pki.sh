@@ -7,7 +7,9 @@
 #   server.pem server.key             localhost, serverAuth,
 #                                     SAN DNS:localhost IP:127.0.0.1, by the CA
 #   self.pem self.key                 self-signed localhost (clients refuse it)
-#   codesign.pem codesign.key         codeSigning, by the CA
+#   codesign.pem codesign.key         codeSigning, by the CA (publisher A)
+#   codesign-b.pem codesign-b.key     codeSigning, by the CA, another subject
+#                                     (publisher B)
 #   noeku.pem noeku.key               serverAuth only (no codeSigning), by the CA
 #   untrusted-ca.pem untrusted-ca.key a second root, never installed anywhere
 #   untrusted-codesign.pem .key       codeSigning, by the untrusted root
@@ -112,13 +114,14 @@ issue ca                 "/O=Vantrel Test/CN=Vantrel Test Root CA"   root       
 issue server             "/O=Vantrel Test/CN=localhost"              tls_server       ca
 issue self               "/O=Vantrel Test Self-Signed/CN=localhost"  tls_server       self
 issue codesign           "/O=Vantrel Test/CN=Vantrel Test Code Signing" code_signing  ca
+issue codesign-b         "/O=Vantrel Test Publisher B/CN=Vantrel Test Code Signing B" code_signing ca
 issue noeku              "/O=Vantrel Test/CN=Vantrel Test Server Auth Only" server_auth_only ca
 issue untrusted-ca       "/O=Vantrel Untrusted/CN=Vantrel Untrusted Root CA" root     self
 issue untrusted-codesign "/O=Vantrel Untrusted/CN=Vantrel Untrusted Code Signing" code_signing untrusted-ca
 
 run openssl x509 -in "$work/ca.pem" -outform DER -out "$work/ca.der"
 
-for name in ca server self codesign noeku untrusted-ca untrusted-codesign; do
+for name in ca server self codesign codesign-b noeku untrusted-ca untrusted-codesign; do
     cp "$work/$name.pem" "$work/$name.key" "$out/"
     chmod 600 "$out/$name.key"
 done

@@ -2,6 +2,9 @@
 # Makes the installer fixtures from one unsigned Windows executable:
 #
 #   signed.exe     Authenticode (SHA-256) by codesign.pem, chain to the test CA
+#                  (publisher A)
+#   publisher-b.exe  signed by codesign-b.pem, chain to the same test CA:
+#                  trusted, by another publisher
 #   unsigned.exe   a plain copy of the input
 #   tampered.exe   signed.exe with one byte of its code section changed after
 #                  signing (in the section's padding past its virtual size, so
@@ -11,18 +14,23 @@
 #   noeku.exe      signed by noeku.pem (test CA, serverAuth only, no
 #                  codeSigning); digest and chain are sound, the purpose is not
 #
+# and, when HOST.exe is given, from the host program the installation tests
+# run:
+#
+#   host-a.exe     HOST.exe signed by codesign.pem (publisher A)
+#
 # No timestamp is added (there is no network).  Each result is checked with
 # osslsigncode verify; a result that does not behave as described fails the
 # script.
 #
-#   sign-installers.sh PKIDIR INPUT.exe OUTDIR
+#   sign-installers.sh PKIDIR INPUT.exe OUTDIR [HOST.exe]
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 PKIDIR INPUT.exe OUTDIR" >&2
+if [ $# -ne 3 ] && [ $# -ne 4 ]; then
+    echo "usage: $0 PKIDIR INPUT.exe OUTDIR [HOST.exe]" >&2
     exit 2
 fi
-pki=$1 input=$2 out=$3
+pki=$1 input=$2 out=$3 host=${4:-}
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,14 +40,15 @@ fail() {
     exit 1
 }
 
-# sign CERT_NAME ISSUER_PEM OUTPUT: signs the input with PKI/CERT_NAME.pem
-# and .key; the issuer goes into the signature so the chain can be built.
+# sign CERT_NAME ISSUER_PEM OUTPUT [INPUT]: signs INPUT (default: the
+# installer input) with PKI/CERT_NAME.pem and .key; the issuer goes into the
+# signature so the chain can be built.
 sign() {
-    local name=$1 issuer=$2 output=$3
+    local name=$1 issuer=$2 output=$3 from=${4:-$input}
     cat "$pki/$name.pem" "$issuer" >"$work/$name-chain.pem"
     if ! osslsigncode sign -h sha256 -n "Vantrel Test Installer" \
             -certs "$work/$name-chain.pem" -key "$pki/$name.key" \
-            -in "$input" -out "$work/$name.exe" >"$work/log" 2>&1; then
+            -in "$from" -out "$work/$name.exe" >"$work/log" 2>&1; then
         cat "$work/log" >&2
         fail "signing with $name failed"
     fi
@@ -81,6 +90,12 @@ unused_code_byte() {
 
 cp "$input" "$out/unsigned.exe"
 sign codesign "$pki/ca.pem" "$out/signed.exe"
+sign codesign-b "$pki/ca.pem" "$out/publisher-b.exe"
+signed_ok=(signed publisher-b)
+if [ -n "$host" ]; then
+    sign codesign "$pki/ca.pem" "$out/host-a.exe" "$host"
+    signed_ok+=(host-a)
+fi
 sign untrusted-codesign "$pki/untrusted-ca.pem" "$out/untrusted.exe"
 sign noeku "$pki/ca.pem" "$out/noeku.exe"
 
@@ -90,8 +105,10 @@ old=$(od -An -tu1 -N1 -j "$offset" "$out/tampered.exe" | tr -d ' \n')
 printf "\\$(printf '%03o' $(( old ^ 0xff )))" |
     dd of="$out/tampered.exe" bs=1 seek="$offset" conv=notrunc status=none
 
-verifies "$out/signed.exe" "$pki/ca.pem" \
-    || { cat "$work/verify.log" >&2; fail "signed.exe does not verify"; }
+for name in "${signed_ok[@]}"; do
+    verifies "$out/$name.exe" "$pki/ca.pem" \
+        || { cat "$work/verify.log" >&2; fail "$name.exe does not verify"; }
+done
 ! verifies "$out/noeku.exe" "$pki/ca.pem" \
     || fail "noeku.exe verifies although its certificate lacks codeSigning"
 grep -q "certificate purpose" "$work/verify.log" \

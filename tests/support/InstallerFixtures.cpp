@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
+#include <wincrypt.h>
 
 #include "tests/support/TestEnv.h"
 
@@ -97,6 +98,28 @@ std::wstring InstallerFixture(const wchar_t* name)
 {
     // The harness keeps the PKI in HARNESS/pki and the installers beside it.
     return ParentFolder(Env(L"VT_PKI_DIR")) + L"\\installers\\" + name + L".exe";
+}
+
+std::string PublisherName(const wchar_t* certificate)
+{
+    const std::string pem = ReadBytes(Env(L"VT_PKI_DIR") + L"\\" + certificate + L".pem");
+    DWORD size = 0;
+    std::string der;
+    if (CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
+                             nullptr, nullptr)) {
+        der.resize(size);
+        CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                             reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr);
+    }
+    PCCERT_CONTEXT parsed = CertCreateCertificateContext(
+        X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
+    EXPECT_NE(nullptr, parsed) << "no certificate in " << Narrow(certificate) << ".pem";
+    if (!parsed)
+        return std::string();
+    const CERT_NAME_BLOB& subject = parsed->pCertInfo->Subject;
+    std::string name(reinterpret_cast<const char*>(subject.pbData), subject.cbData);
+    CertFreeCertificateContext(parsed);
+    return name;
 }
 
 std::wstring BinFile(const wchar_t* name)
@@ -375,6 +398,16 @@ std::wstring SystemErrorText(DWORD code)
     for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at))
         text.erase(at, 2);
     return text;
+}
+
+std::wstring LauncherErrorText(DWORD code)
+{
+    const std::wstring text = SystemErrorText(code);
+    if (!text.empty())
+        return text;
+    wchar_t number[16];
+    wsprintfW(number, code & 0x80000000u ? L"0x%08X" : L"%d", code);
+    return number;
 }
 
 std::string Narrow(const std::wstring& text)

@@ -11,10 +11,16 @@
 
 namespace testenv {
 
-// HARNESS/installers/NAME.exe, made by tests/pki/sign-installers.sh: signed,
-// unsigned, tampered, untrusted (root not trusted), noeku (no code-signing
-// purpose).
+// HARNESS/installers/NAME.exe, made by tests/pki/sign-installers.sh: signed
+// (publisher A), publisher-b (trusted, another publisher), unsigned,
+// tampered, untrusted (root not trusted), noeku (no code-signing purpose),
+// and host-a (the fake host signed by publisher A).
 std::wstring InstallerFixture(const wchar_t* name);
+
+// The encoded subject name of the test PKI's certificate NAME.pem (codesign
+// for publisher A, codesign-b for B), read from the certificate itself: the
+// publisher the library hands the launcher for a host signed with it.
+std::string PublisherName(const wchar_t* certificate);
 
 // The program NAME in the build's bin folder (beside this test).
 std::wstring BinFile(const wchar_t* name);
@@ -158,6 +164,9 @@ std::wstring MessageBoxText(HWND box);
 
 // The system's text for an error, as the launcher shows it (no line breaks).
 std::wstring SystemErrorText(DWORD code);
+// The text the launcher shows for a failure: the system's, or the number
+// (HRESULTs in hexadecimal) where the system has none.
+std::wstring LauncherErrorText(DWORD code);
 
 // UTF-8 of a wide text, for comparing with marker values.
 std::string Narrow(const std::wstring& text);

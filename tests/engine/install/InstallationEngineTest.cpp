@@ -57,6 +57,7 @@ std::wstring FolderOf(const std::wstring& path)
 void RemoveLauncher(const std::wstring& path)
 {
     RemoveFile(path);
+    RemoveFile(FolderOf(path) + L"\\publisher");
     RemoveDirectoryW(FolderOf(path).c_str());
 }
 
@@ -105,23 +106,31 @@ TEST_F(InstallationEngineTest, TheLauncherIsWrittenWholeIntoANewFolderEachTimeAn
     ASSERT_FALSE(launcherBytes.empty());
 
     // The first one is not started yet: the second one's clean-up must not
-    // take it away.
+    // take it away. The first is told no publisher, the second one.
+    std::string name = PublisherName(L"codesign");
+    CERT_NAME_BLOB publisher{static_cast<DWORD>(name.size()), reinterpret_cast<BYTE*>(name.data())};
     DWORD error = 1;
-    platform::UniqueHandle firstHeld;
-    platform::UniqueHandle secondHeld;
-    const std::wstring first = ExtractProxy(error, firstHeld);
+    LauncherHold firstHeld;
+    LauncherHold secondHeld;
+    const std::wstring first = ExtractProxy(nullptr, error, firstHeld);
     EXPECT_EQ(0u, error);
-    const std::wstring second = ExtractProxy(error, secondHeld);
+    const std::wstring second = ExtractProxy(&publisher, error, secondHeld);
     EXPECT_EQ(0u, error);
     for (const std::wstring& path : {first, second}) {
         EXPECT_EQ(TempFolder(), FolderOf(FolderOf(path)) + L"\\") << Narrow(path);
         EXPECT_EQ(L"\\proxy.exe", path.substr(path.find_last_of(L'\\'))) << Narrow(path);
         EXPECT_TRUE(ReadBytes(path) == launcherBytes) << Narrow(path);
         EXPECT_FALSE(DeleteFileW(path.c_str())) << "a launcher not yet started can be deleted: " << Narrow(path);
+        const std::wstring handOver = FolderOf(path) + L"\\publisher";
+        EXPECT_FALSE(DeleteFileW(handOver.c_str())) << "its publisher can be deleted: " << Narrow(path);
     }
+    bool exists = false;
+    EXPECT_EQ("", ReadBytes(FolderOf(first) + L"\\publisher", &exists));
+    EXPECT_TRUE(exists) << "no hand-over beside the launcher";
+    EXPECT_TRUE(ReadBytes(FolderOf(second) + L"\\publisher") == name);
     EXPECT_NE(FolderOf(first), FolderOf(second));
-    firstHeld.Reset();
-    secondHeld.Reset();
+    firstHeld = LauncherHold();
+    secondHeld = LauncherHold();
     RemoveLauncher(first);
     RemoveLauncher(second);
 }
@@ -142,7 +151,7 @@ public:
     explicit LeftLauncherFolder(const std::wstring& name) : m_path(TempFolder() + name) {}
     ~LeftLauncherFolder()
     {
-        for (const wchar_t* file : {L"proxy.exe", L"notes.txt"})
+        for (const wchar_t* file : {L"proxy.exe", L"publisher", L"notes.txt"})
             RemoveFile(File(file));
         RemoveDirectoryW(m_path.c_str());
     }
@@ -151,13 +160,15 @@ public:
 
     const std::wstring& Path() const { return m_path; }
     std::wstring File(const wchar_t* name) const { return m_path + L"\\" + name; }
-    // The folder with a copy of the fake installer as its proxy.exe. With
-    // `held`, the copy is kept from deletion until `held` lets go, as the
-    // library keeps a launcher it has not started yet (other test programs
-    // that write launchers clean up meanwhile).
+    // The folder with a copy of the fake installer as its proxy.exe and a
+    // publisher hand-over beside it. With `held`, the copy is kept from
+    // deletion until `held` lets go, as the library keeps a launcher it has
+    // not started yet (other test programs that write launchers clean up
+    // meanwhile).
     void Create(bool withLauncher = true, platform::UniqueHandle* held = nullptr)
     {
         ASSERT_TRUE(CreateDirectoryW(m_path.c_str(), nullptr)) << Narrow(m_path);
+        WriteBytes(File(L"publisher"), "");
         if (!withLauncher)
             return;
         const std::string bytes = ReadBytes(BinFile(L"fake_installer.exe"));
@@ -201,18 +212,19 @@ TEST_F(InstallationEngineTest, ANewLauncherRemovesTheFoldersEarlierLaunchesLeft)
     runningHeld.Reset();  // running now: that alone must keep it
 
     DWORD error = 1;
-    platform::UniqueHandle held;
-    const std::wstring written = ExtractProxy(error, held);
+    LauncherHold held;
+    const std::wstring written = ExtractProxy(nullptr, error, held);
     ASSERT_EQ(0u, error);
-    held.Reset();
+    held = LauncherHold();
 
     EXPECT_FALSE(FileExists(ended.Path()));
     EXPECT_FALSE(FileExists(ended2.Path()));
     EXPECT_TRUE(FileExists(running.File(L"proxy.exe"))) << "a running launcher was taken away";
+    EXPECT_TRUE(FileExists(running.File(L"publisher"))) << "a running launcher's publisher was taken away";
     EXPECT_TRUE(runningLauncher.Running());
     EXPECT_FALSE(FileExists(withOtherFiles.File(L"proxy.exe")));
     EXPECT_EQ("not the library's", ReadBytes(withOtherFiles.File(L"notes.txt")));
-    EXPECT_TRUE(FileExists(empty.Path()));
+    EXPECT_TRUE(FileExists(empty.File(L"publisher"))) << "a launch under way lost its publisher";
     EXPECT_TRUE(FileExists(otherName.File(L"proxy.exe"))) << "a folder of another name was touched";
     EXPECT_TRUE(FileExists(target.File(L"proxy.exe"))) << "the link was followed";
     EXPECT_TRUE(FileExists(written)) << "the new launcher was removed";

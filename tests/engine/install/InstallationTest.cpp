@@ -17,17 +17,6 @@ namespace {
 
 const wchar_t kProductName[] = L"Vantrel Install Test";
 
-// The text the launcher shows for a failure: the system's, or the number.
-std::wstring ShownErrorText(DWORD code)
-{
-    const std::wstring text = SystemErrorText(code);
-    if (!text.empty())
-        return text;
-    wchar_t number[16];
-    wsprintfW(number, code & 0x80000000u ? L"0x%08X" : L"%d", code);
-    return number;
-}
-
 std::string Hex(DWORD code)
 {
     char text[16];
@@ -38,12 +27,14 @@ std::string Hex(DWORD code)
 // One run of the fake host: started in a mode, its report, and its end.
 class HostRun {
 public:
-    HostRun(const wchar_t* mode, const std::wstring& resultPath) : m_resultPath(resultPath)
+    // `program`: the fake host to run; by default the unsigned one.
+    HostRun(const wchar_t* mode, const std::wstring& resultPath,
+            const std::wstring& program = BinFile(L"fake_host.exe"))
+        : m_resultPath(resultPath)
     {
         RemoveFile(resultPath);
         m_process = std::make_unique<ChildProcess>(
-            BinFile(L"fake_host.exe"),
-            std::wstring(L"fake_host.exe ") + mode + L" \"" + resultPath + L"\" " + m_exit.Name());
+            program, std::wstring(L"fake_host.exe ") + mode + L" \"" + resultPath + L"\" " + m_exit.Name());
         EXPECT_TRUE(m_process->Started());
     }
 
@@ -88,7 +79,20 @@ protected:
         return WaitUntil([&] { return ReadKeyValueFile(marker).complete; }, milliseconds);
     }
 
+    // The fake host to run: the unsigned one, or a copy signed by publisher
+    // A, in a folder of its own beside a copy of the library (which it
+    // loads from its own folder). Its data folder is the same.
+    std::wstring HostProgram(bool signedByA)
+    {
+        if (!signedByA)
+            return BinFile(L"fake_host.exe");
+        CopyFileOrFail(BinFile(L"VantrelUpdate.dll"), hostFolder.File(L"VantrelUpdate.dll"));
+        CopyFileOrFail(InstallerFixture(L"host-a"), hostFolder.File(L"fake_host.exe"));
+        return hostFolder.File(L"fake_host.exe");
+    }
+
     ScratchFolder folder{L"installation test"};
+    ScratchFolder hostFolder{L"signed host"};
     NamedEvent releaseInstaller;
     FakeInstallerEnv installerEnv{folder.Path(), releaseInstaller.Name()};
     std::wstring installer, marker;
@@ -172,27 +176,111 @@ TEST_F(InstallationTest, ATrustedInstallerRunsOnceTheHostHasExitedWithItsParamet
     releaseInstaller.Set();
 }
 
-TEST_F(InstallationTest, AnInstallerSwappedWhileTheHostExitsIsRefusedByTheLauncher)
+namespace {
+
+struct SwapCase {
+    const char* name;
+    bool hostSignedByA;
+    const wchar_t* swappedIn;  // the fixture put in the installer's place
+    DWORD error;
+};
+
+class SwappedInstaller : public InstallationTest, public ::testing::WithParamInterface<SwapCase> {};
+
+}  // namespace
+
+// The launcher checks again once the host has gone, by the same rules: the
+// signature, and for a signed host the publisher the library handed it.
+TEST_P(SwappedInstaller, WhileTheHostExitsIsRefusedByTheLauncher)
 {
+    const SwapCase& c = GetParam();
     CopyFileOrFail(InstallerFixture(L"signed"), installer);
     WriteSettings("<HowToInstall2>1</HowToInstall2>");
     ScopedEnv path(L"VT_HOST_INSTALLER", installer);
     ScopedEnv params(L"VT_HOST_PARAMS", L"/S");
 
-    HostRun host(L"install", folder.File(L"host.txt"));
+    HostRun host(L"install", folder.File(L"host.txt"), HostProgram(c.hostSignedByA));
     const KeyValueFile result = host.Result();
     ASSERT_EQ("1", result.Get("close_called"));
     const DWORD launcherPid = static_cast<DWORD>(std::stoul(result.Get("child_pid")));
-    CopyFileOrFail(InstallerFixture(L"unsigned"), installer);
+    CopyFileOrFail(InstallerFixture(c.swappedIn), installer);
     host.End();
 
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowW(L"#32770", kProductName)) != nullptr; }));
-    EXPECT_EQ(ShownErrorText(static_cast<DWORD>(TRUST_E_NOSIGNATURE)), MessageBoxText(box));
+    EXPECT_EQ(LauncherErrorText(c.error), MessageBoxText(box));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitForProcessExit(launcherPid));
     EXPECT_FALSE(MarkerWritten(0)) << "the swapped installer ran";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, SwappedInstaller,
+    ::testing::Values(SwapCase{"ForAnUnsignedOne", false, L"unsigned", static_cast<DWORD>(TRUST_E_NOSIGNATURE)},
+                      SwapCase{"ForAnotherPublishersOne", true, L"publisher-b",
+                               static_cast<DWORD>(TRUST_E_SUBJECT_NOT_TRUSTED)}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
+
+namespace {
+
+struct PublisherCase {
+    const char* name;
+    bool hostSignedByA;
+    const wchar_t* installer;  // the fixture installed
+    bool prepared;             // handed over by Update_Init, else by Update_Install
+    bool runs;
+};
+
+class HostPublisher : public InstallationTest, public ::testing::WithParamInterface<PublisherCase> {};
+
+}  // namespace
+
+// A host signed by publisher A runs only installers that A signed, on both
+// roads; an unsigned host runs any trusted installer.
+TEST_P(HostPublisher, DecidesWhichTrustedInstallerRuns)
+{
+    const PublisherCase& c = GetParam();
+    CopyFileOrFail(InstallerFixture(c.installer), installer);
+    if (c.prepared)
+        WriteSettings("<installFilePath>" + Narrow(installer) +
+                      "</installFilePath><installFilePathParams>/S</installFilePathParams>"
+                      "<isRunInstall>1</isRunInstall><HowToInstall2>1</HowToInstall2>");
+    else
+        WriteSettings("<HowToInstall2>1</HowToInstall2>");
+    ScopedEnv path(L"VT_HOST_INSTALLER", installer);
+    ScopedEnv params(L"VT_HOST_PARAMS", L"/S");
+
+    HostRun host(c.prepared ? L"init" : L"install", folder.File(L"host.txt"), HostProgram(c.hostSignedByA));
+    const KeyValueFile result = host.Result();
+    EXPECT_EQ(c.runs ? 1u : 0u, result.All("child").size()) << "launchers: " << result.Get("child");
+    if (c.prepared) {
+        EXPECT_EQ(c.runs ? "1" : "0", result.Get("result"));
+        EXPECT_TRUE(result.All("error").empty()) << result.Get("error");
+        EXPECT_NE(std::string::npos, ReadBytes(FakeHostSettingsPath()).find("<isRunInstall>0</isRunInstall>"));
+    } else {
+        EXPECT_EQ(c.runs ? "1" : "0", result.Get("close_called"));
+        const std::vector<std::string> expected =
+            c.runs ? std::vector<std::string>() : std::vector<std::string>{Hex(TRUST_E_SUBJECT_NOT_TRUSTED)};
+        EXPECT_EQ(expected, result.All("error"));
+    }
+    host.End();
+    if (c.runs) {
+        ASSERT_TRUE(MarkerWritten());
+        EXPECT_EQ(Narrow(L"\"" + installer + L"\" /S"), ReadKeyValueFile(marker).Get("command"));
+        releaseInstaller.Set();
+    } else {
+        EXPECT_FALSE(MarkerWritten(300));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, HostPublisher,
+    ::testing::Values(PublisherCase{"SignedHostInstallsItsOwnPublishers", true, L"signed", false, true},
+                      PublisherCase{"SignedHostHandsOverItsOwnPublishers", true, L"signed", true, true},
+                      PublisherCase{"SignedHostRefusesToInstallAnotherPublishers", true, L"publisher-b", false, false},
+                      PublisherCase{"SignedHostDropsAnotherPublishersPrepared", true, L"publisher-b", true, false},
+                      PublisherCase{"UnsignedHostInstallsAnyTrustedOne", false, L"publisher-b", false, true}),
+    [](const ::testing::TestParamInfo<PublisherCase>& info) { return info.param.name; });
 
 TEST_F(InstallationTest, EveryLaunchWritesAFreshLauncherAndNeverStartsAPlantedOne)
 {
