@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/MessageWait.h"
 #include "dialogs/DownloadProgressDialog.h"
 #include "engine/download/DownloadState.h"
 
@@ -105,12 +106,21 @@ void DownloadProgressWindow::Close()
     if (!m_shown || m_closed)
         return;
     m_closed = true;
-    // A dialog that is not up yet is told not to come; one that is up is
-    // closed as Cancel would close it (its thread then finds the download
-    // ended, so the outcome stays).
-    const ProgressHandOver::Outcome outcome = m_record.Progress().GiveUp(ERROR_CANCELLED);
-    if (outcome.state == ProgressHandOver::State::Up && IsWindow(outcome.dialog))
-        SendMessageW(outcome.dialog, WM_CLOSE, 0, 0);
-    if (m_progressThread)
-        m_progressThread->Wait(kProgressThreadEndWait);
+    CloseProgressWindow(m_record, m_progressThread, kProgressThreadEndWait);
+}
+
+void CloseProgressWindow(DownloadRecord& record, const std::shared_ptr<platform::WorkerThread>& progressThread,
+                         DWORD milliseconds)
+{
+    if (!record.params.showProgress)
+        return;
+    // A dialog that is up is closed as Cancel would close it (its thread
+    // then finds the download ended or cancelled, so the outcome stays).
+    const ProgressHandOver::Outcome outcome = record.Progress().GiveUp(ERROR_CANCELLED);
+    if (outcome.state == ProgressHandOver::State::Up && IsWindow(outcome.dialog)) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(outcome.dialog, WM_CLOSE, 0, 0, SMTO_NORMAL, milliseconds, &answer);
+    }
+    if (progressThread)
+        platform::WaitLettingSentMessagesThrough(progressThread->Handle(), milliseconds);
 }

@@ -489,3 +489,42 @@ TEST_F(StatsSendTest, AFailedRemovalIsReportedOnceAndTheDeliveredRecordsAreNotSe
     EXPECT_EQ(Records{}, Stored());
     EXPECT_EQ(1u, Errors().size());
 }
+
+// The bound on a link's length is on statistic_link as the manifest gives
+// it, not on the request the library makes of it; a control character in
+// it is refused like any other link's.
+TEST_F(StatsSendTest, TheLinkIsCheckedAsTheManifestGivesIt)
+{
+    const std::wstring head = HttpUrl(L"/stats/ss-bounded-");
+    const auto linkOf = [&](size_t length) { return head + std::wstring(length - head.size(), L'x'); };
+    const Records records{{L"a", L"1"}, {L"b", std::wstring(500, L'y')}};
+    struct Case {
+        const char* name;
+        std::wstring link;
+        DWORD error;
+    } cases[] = {
+        {"too long", linkOf(2084), ERROR_INTERNET_INVALID_URL},
+        {"control character", head + L"a&#13;&#10;X-Evil: 1", ERROR_INTERNET_INVALID_URL},
+        {"the longest", linkOf(2083), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stats_Clear();
+        Add(records);
+        ClearErrors();
+        UseManifest(HttpUrl(ServeManifest(L"bounded", c.link)));
+        RequestLog log;
+        SendAndWait();
+        const auto requests = log.Matching("/stats/ss-bounded-");
+        if (c.error) {
+            EXPECT_EQ(Codes{c.error}, Errors());
+            EXPECT_EQ(records, Stored());
+            EXPECT_TRUE(requests.empty());
+        } else {
+            EXPECT_EQ(Codes{}, Errors());
+            EXPECT_EQ(Records{}, Stored());
+            ASSERT_EQ(1u, requests.size());
+            EXPECT_GT(requests[0].target.size(), 2083u) << "the query goes beyond the link's bound";
+        }
+    }
+}
