@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <windows.h>
 
@@ -125,37 +126,51 @@ private:
     HMODULE m_module;
 };
 
-// A download with its progress window, once the window is up and the file
-// has been made (the server has answered with its length).
-void StartShownDownload(Library& library, const std::wstring& url, const testenv::ScratchFolder& folder,
-                        const std::wstring& name, HWND& dialog)
-{
-    ASSERT_TRUE(library.Download(url, folder.Path(), true));
-    ASSERT_TRUE(testenv::WaitUntil([&] { return (dialog = ProgressDialog()) != nullptr; }));
-    ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::FileExists(folder.File(name)); }));
-}
+// A download through the library with its progress window, served with a
+// misbehaviour, and Update_Close while it runs.
+class CloseDuringDownload : public ::testing::Test {
+    testenv::ComScope m_com;
+
+protected:
+    // Starts it and waits until the window is up and the file has been made
+    // (the server has answered with its length).
+    void StartShown(const std::wstring& label, const std::wstring& misbehaviour)
+    {
+        m_folder.reset(new testenv::ScratchFolder(L"close-" + label));
+        m_file = m_folder->File(L"close-" + std::to_wstring(GetCurrentProcessId()) + L"-" + label + L".exe");
+        const std::wstring url = HttpUrl(L"/b/" + misbehaviour + Serve(label + L".exe", std::string(6000, 'x')));
+        m_library.reset(new Library(HttpUrl(L"/d/none.xml")));
+        ASSERT_TRUE(m_library->Loaded());
+        ASSERT_TRUE(m_library->Download(url, m_folder->Path(), true));
+        ASSERT_TRUE(testenv::WaitUntil([&] { return (m_dialog = ProgressDialog()) != nullptr; }));
+        ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::FileExists(m_file); }));
+    }
+    // Update_Close within `bound`, the window gone with it, nothing told.
+    void CloseWithin(const char* what, DWORD bound)
+    {
+        const DWORD took = m_library->Close();
+        std::printf("Update_Close during %s: %lu ms\n", what, took);
+        EXPECT_LT(took, bound);
+        EXPECT_FALSE(IsWindow(m_dialog)) << "the progress window is still there";
+        EXPECT_EQ(0, g_errors.load());
+        EXPECT_EQ(0, g_completions.load());
+    }
+
+    // The folder goes after the library, which may hold its file.
+    std::unique_ptr<testenv::ScratchFolder> m_folder;
+    std::unique_ptr<Library> m_library;
+    std::wstring m_file;
+    HWND m_dialog = nullptr;
+};
 
 }  // namespace
 
-TEST(CloseDuringTransfer, ATricklingDownloadEndsWithTheCloseAndTheLibraryUnloads)
+TEST_F(CloseDuringDownload, ATricklingDownloadEndsWithTheCloseAndTheLibraryUnloads)
 {
-    testenv::ComScope com;
-    testenv::ScratchFolder folder(L"close-trickle");
-    const std::wstring name = L"close-" + std::to_wstring(GetCurrentProcessId()) + L"-trickle.exe";
-    const std::wstring url = HttpUrl(L"/b/trickle_ms=10" + Serve(L"trickle.exe", std::string(6000, 't')));
-    Library library(HttpUrl(L"/d/none.xml"));
-    ASSERT_TRUE(library.Loaded());
-    HWND dialog = nullptr;
-    StartShownDownload(library, url, folder, name, dialog);
-
-    const DWORD took = library.Close();
-    std::printf("Update_Close during a trickling download: %lu ms\n", took);
-    EXPECT_LT(took, kStopWaitMs + 1500);
-    EXPECT_FALSE(IsWindow(dialog)) << "the progress window is still there";
-    library.Free();
+    StartShown(L"trickle", L"trickle_ms=10");
+    CloseWithin("a trickling download", kStopWaitMs + 1500);
+    m_library->Free();
     EXPECT_FALSE(LibraryLoaded()) << "a thread of the library kept it loaded";
-    EXPECT_EQ(0, g_errors.load());
-    EXPECT_EQ(0, g_completions.load());
 }
 
 // The server sends the head, then nothing: the download's thread is held
@@ -163,28 +178,17 @@ TEST(CloseDuringTransfer, ATricklingDownloadEndsWithTheCloseAndTheLibraryUnloads
 // close gives up on it, closes its window all the same and reports
 // nothing; the thread keeps the library loaded until the platform's receive
 // time-out lets it go, and does nothing visible then either.
-TEST(CloseDuringTransfer, AStalledDownloadIsGivenUpOnWithItsWindowClosed)
+TEST_F(CloseDuringDownload, AStalledDownloadIsGivenUpOnWithItsWindowClosed)
 {
-    testenv::ComScope com;
-    testenv::ScratchFolder folder(L"close-stall");
-    const std::wstring name = L"close-" + std::to_wstring(GetCurrentProcessId()) + L"-stall.exe";
-    const std::wstring url = HttpUrl(L"/b/stall_after=0" + Serve(L"stall.exe", std::string(6000, 's')));
-    Library library(HttpUrl(L"/d/none.xml"));
-    ASSERT_TRUE(library.Loaded());
-    HWND dialog = nullptr;
-    StartShownDownload(library, url, folder, name, dialog);
-
-    const DWORD took = library.Close();
-    std::printf("Update_Close during a stalled download: %lu ms\n", took);
-    EXPECT_LT(took, 2 * kStopWaitMs + 1500);
-    EXPECT_FALSE(IsWindow(dialog)) << "the progress window is still there";
+    StartShown(L"stall", L"stall_after=0");
+    CloseWithin("a stalled download", 2 * kStopWaitMs + 1500);
     const ULONGLONG freed = GetTickCount64();
-    library.Free();
+    m_library->Free();
     EXPECT_TRUE(testenv::WaitUntil([] { return !LibraryLoaded(); }, 120000)) << "the library never unloaded";
     std::printf("the library stayed loaded %llu ms after FreeLibrary\n", GetTickCount64() - freed);
     EXPECT_EQ(0, g_errors.load());
     EXPECT_EQ(0, g_completions.load());
-    EXPECT_EQ(std::string(), testenv::ReadBytes(folder.File(name))) << "written after the close";
+    EXPECT_EQ(std::string(), testenv::ReadBytes(m_file)) << "written after the close";
 }
 
 // A manifest that redirects to itself, slowly: the check's fetch ends with
