@@ -97,8 +97,17 @@ void DownloadProgressWindow::Show(ULONGLONG received)
 {
     if (!m_dialog || !IsWindow(m_dialog))
         return;
-    SetWindowTextW(m_dialog, DownloadCaption(received, m_length).c_str());
+    const WString caption = DownloadCaption(received, m_length);
+    const ULONGLONG now = GetTickCount64();
+    const bool changed = caption != m_caption;
+    if (!changed && received < m_length && now - m_shownAt < kProgressRedrawMs)
+        return;
+    if (changed) {
+        SetWindowTextW(m_dialog, caption.c_str());
+        m_caption = caption;
+    }
     SendMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(received >> m_shift), 0);
+    m_shownAt = now;
 }
 
 void DownloadProgressWindow::Close()
