@@ -134,10 +134,10 @@ TEST_F(DownloadTest, AStalledBodyEndsByItsTimeOut)
     EXPECT_EQ(1, g_downloadIncomplete.load());
     EXPECT_EQ(0u, Completions().size());
     EXPECT_EQ(1u, Errors().size()) << "a download that was not stopped ended without a word";
-    // WinINet hands out a read only once it is full, so the stalled piece
-    // never reaches the file; the file itself stays.
+    // Each read takes what has arrived, so what came before the stall is in
+    // the file; the file itself stays.
     bool exists = false;
-    EXPECT_LE(testenv::ReadBytes(scratch.File(L"setup.exe"), &exists).size(), 1000u);
+    EXPECT_EQ(1000u, testenv::ReadBytes(scratch.File(L"setup.exe"), &exists).size());
     EXPECT_TRUE(exists) << "the partial file was removed";
 }
 
