@@ -1,8 +1,11 @@
 /*
- * Measures one download through VantrelUpdate.dll without the progress
- * dialog, as a host sees it, for scripts/bench-download.sh:
+ * Measures one download through VantrelUpdate.dll, as a host sees it, for
+ * scripts/bench-download.sh:
  *
- *   bench_download_host.exe URL FOLDER
+ *   bench_download_host.exe URL FOLDER [progress]
+ *
+ * With "progress" the library shows its progress dialog (an X display is
+ * needed), without it none.
  *
  * Prints one line of key=value pairs:
  *   call_ms      time spent inside Update_DownloadV2 (it pauses before it
@@ -109,7 +112,7 @@ int wmain(int argc, wchar_t** argv)
     g_peak = baseline;
     sampler = CreateThread(NULL, 0, Sample, NULL, 0, NULL);
     start = GetTickCount();
-    started = download(TextVariant(argv[1]), TextVariant(argv[2]), 0);
+    started = download(TextVariant(argv[1]), TextVariant(argv[2]), argc > 3 && lstrcmpW(argv[3], L"progress") == 0);
     returned = GetTickCount();
     if (!started) {
         printf("Update_DownloadV2 returned false\n");

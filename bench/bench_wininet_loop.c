@@ -1,7 +1,8 @@
 /*
  * The yardstick for scripts/bench-download.sh: a plain WinINet read loop
  * that GETs one URL and writes its body to a file, with the request flags
- * and the piece size the library uses.
+ * and the piece size the library uses, and reads sized as the library sizes
+ * them: what InternetQueryDataAvailable says has arrived, at most a piece.
  *
  *   bench_wininet_loop.exe HOST PORT OBJECT FILE
  *
@@ -17,7 +18,7 @@ int wmain(int argc, wchar_t** argv)
     static char buffer[102400];
     HINTERNET internet, connection, request;
     HANDLE file;
-    DWORD start, got = 0, written = 0;
+    DWORD start, available = 0, got = 0, written = 0;
     ULONGLONG total = 0;
 
     if (argc < 5) {
@@ -39,7 +40,12 @@ int wmain(int argc, wchar_t** argv)
         printf("cannot create the file: %lu\n", (unsigned long)GetLastError());
         return 1;
     }
-    while (InternetReadFile(request, buffer, sizeof buffer, &got) && got > 0) {
+    for (;;) {
+        if (!InternetQueryDataAvailable(request, &available, 0, 0) || available == 0)
+            break;
+        if (!InternetReadFile(request, buffer, available < sizeof buffer ? available : sizeof buffer, &got) ||
+            got == 0)
+            break;
         if (!WriteFile(file, buffer, got, &written, NULL) || written != got) {
             printf("write failed: %lu\n", (unsigned long)GetLastError());
             return 1;

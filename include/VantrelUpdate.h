@@ -126,7 +126,13 @@ typedef void(WINAPI* VantrelOnUserChoice)(int* choice, void* context);
    time-out may arrive as 12030), a failure without a code as 12004
    (ERROR_INTERNET_INTERNAL_ERROR), and a fetch of the manifest, the
    what's-new page or the statistics still unfinished after 60 s as 12002
-   (ERROR_INTERNET_TIMEOUT). Never 0. A transfer that the library ends on
+   (ERROR_INTERNET_TIMEOUT). A link with a control character or longer than
+   2,083 characters is refused before connecting with 12005
+   (ERROR_INTERNET_INVALID_URL), one that is neither http nor https with
+   12006. The manifest, the page and the download follow at most 10
+   redirects (12156, ERROR_HTTP_REDIRECT_FAILED, for the eleventh), never
+   from https to http (12040, ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR), nor to
+   another scheme (12006). Never 0. A transfer that the library ends on
    purpose (stopping its work, Cancel in the progress dialog) is not
    reported. Update_Install reports its own codes (see there). */
 typedef void(WINAPI* VantrelOnError)(DWORD code, void* context);
@@ -341,15 +347,18 @@ VANTREL_API VantrelBool WINAPI Update_GetHTML(VARIANT* html);
    OnDownloadComplete then receives the file's full path once exactly the
    announced number of bytes has been written, with silent VARIANT_TRUE
    when no dialog was shown; a failure is reported through OnError instead:
-   the fetch's codes, 123 for a link whose last part is not a plain file
-   name (nothing is requested then), a system code when the file cannot be
+   the fetch's codes (12005 for a link with a control character or longer
+   than 2,083 characters, 12006, 12040, 12156: see OnError), 123 for a link
+   whose last part is not a plain file name (checked first; nothing is
+   requested then), a system code when the file cannot be
    created or written, 12150 for a response without a Content-Length, 12031
    for a body that ends early. A cancelled download reports nothing. A file
    that was not completed is left as far as it was written and is never
    reported.
    Arguments: url, the download link (VT_BSTR, http or https); destFolder,
-   the folder to write into (VT_BSTR; "" for the temporary folder; it is
-   not created); showProgress, non-zero to show the library's progress
+   the folder to write into (VT_BSTR; "" for the temporary folder; a
+   relative one is taken from the current folder at the call; it is not
+   created); showProgress, non-zero to show the library's progress
    dialog, whose Cancel breaks the download off.
    Result: true when the download was started; false for arguments of
    another type and while another download is being prepared or runs (also

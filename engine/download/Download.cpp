@@ -2,6 +2,7 @@
 
 #include "platform/WorkerThread.h"
 #include "dialogs/DownloadProgressDialog.h"
+#include "engine/download/DownloadFileName.h"
 #include "engine/download/DownloadProgress.h"
 #include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
@@ -78,7 +79,9 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
     g_downloadParams.pSettings = &g_settings;
     g_downloadParams.pProgressDlg = &g_downloadProgressDlg;
     g_downloadParams.showProgress = showProgress;
-    auto record = std::make_shared<DownloadRecord>(g_downloadParams, g_downloadHandles, destFolder, host, path, scheme);
+    // A relative folder is the caller's current folder's, now.
+    auto record = std::make_shared<DownloadRecord>(g_downloadParams, g_downloadHandles, FullFolderPath(destFolder),
+                                                   host, path, scheme);
     g_downloadIncomplete.store(1);
 
     ProgressUntilHandedOver progress(*record);
@@ -97,6 +100,7 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
         [record, progressThread = progress.Thread()] { return DownloadThreadProc(*record, progressThread); });
     if (!thread)
         return nullptr;
+    record->SetThreads(thread, progress.Thread());
     progress.HandOver();  // the download thread closes the window at its end
     guard.HandOver();  // the thread releases it when it ends
     g_lastDownload.Replace(record);

@@ -9,7 +9,8 @@
 #include "engine/download/DownloadRecord.h"
 #include "engine/download/DownloadState.h"
 
-// The bytes asked for by each read of the body.
+// The most bytes that one read of the body asks for (never more than has
+// arrived).
 const DWORD kDownloadPieceSize = 102400;
 // The pause between starting the progress thread and the download thread.
 const DWORD kDownloadStartPause = 250;

@@ -64,6 +64,21 @@ bool IsPlainFileName(const WString& name)
     return !IsDeviceName(name);
 }
 
+WString FullFolderPath(const WString& folder)
+{
+    if (folder.empty())
+        return folder;
+    const DWORD needed = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return folder;
+    WString full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(folder.c_str(), needed, &full[0], nullptr);
+    if (length == 0 || length >= needed)
+        return folder;
+    full.resize(length);
+    return full;
+}
+
 WString WithTrailingBackslash(const WString& folder)
 {
     if (!folder.empty() && folder.back() == L'\\')

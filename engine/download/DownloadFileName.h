@@ -20,6 +20,12 @@ platform::WString DownloadFileName(const platform::WString& linkPath);
 // before an extension ("NUL.txt").
 bool IsPlainFileName(const platform::WString& name);
 
+// `folder` as a full path, relative to the current folder now: the
+// download's thread runs later, and the host may have moved on by then.
+// "" stays "" (the temporary folder); a folder the system cannot make a
+// full path of stays as given, so that its file cannot be made.
+platform::WString FullFolderPath(const platform::WString& folder);
+
 // The folder with one backslash at its end.
 platform::WString WithTrailingBackslash(const platform::WString& folder);
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/MessageWait.h"
 #include "dialogs/DownloadProgressDialog.h"
 #include "engine/download/DownloadState.h"
 
@@ -96,8 +97,17 @@ void DownloadProgressWindow::Show(ULONGLONG received)
 {
     if (!m_dialog || !IsWindow(m_dialog))
         return;
-    SetWindowTextW(m_dialog, DownloadCaption(received, m_length).c_str());
+    const WString caption = DownloadCaption(received, m_length);
+    const ULONGLONG now = GetTickCount64();
+    const bool changed = caption != m_caption;
+    if (!changed && received < m_length && now - m_shownAt < kProgressRedrawMs)
+        return;
+    if (changed) {
+        SetWindowTextW(m_dialog, caption.c_str());
+        m_caption = caption;
+    }
     SendMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(received >> m_shift), 0);
+    m_shownAt = now;
 }
 
 void DownloadProgressWindow::Close()
@@ -105,12 +115,21 @@ void DownloadProgressWindow::Close()
     if (!m_shown || m_closed)
         return;
     m_closed = true;
-    // A dialog that is not up yet is told not to come; one that is up is
-    // closed as Cancel would close it (its thread then finds the download
-    // ended, so the outcome stays).
-    const ProgressHandOver::Outcome outcome = m_record.Progress().GiveUp(ERROR_CANCELLED);
-    if (outcome.state == ProgressHandOver::State::Up && IsWindow(outcome.dialog))
-        SendMessageW(outcome.dialog, WM_CLOSE, 0, 0);
-    if (m_progressThread)
-        m_progressThread->Wait(kProgressThreadEndWait);
+    CloseProgressWindow(m_record, m_progressThread, kProgressThreadEndWait);
+}
+
+void CloseProgressWindow(DownloadRecord& record, const std::shared_ptr<platform::WorkerThread>& progressThread,
+                         DWORD milliseconds)
+{
+    if (!record.params.showProgress)
+        return;
+    // A dialog that is up is closed as Cancel would close it (its thread
+    // then finds the download ended or cancelled, so the outcome stays).
+    const ProgressHandOver::Outcome outcome = record.Progress().GiveUp(ERROR_CANCELLED);
+    if (outcome.state == ProgressHandOver::State::Up && IsWindow(outcome.dialog)) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(outcome.dialog, WM_CLOSE, 0, 0, SMTO_NORMAL, milliseconds, &answer);
+    }
+    if (progressThread)
+        platform::WaitLettingSentMessagesThrough(progressThread->Handle(), milliseconds);
 }

@@ -15,6 +15,9 @@
 // be gone (its dialog closed, its guard released).
 const DWORD kProgressThreadEndWait = 10000;
 
+// How often, at the most, the bar moves without the caption changing.
+const DWORD kProgressRedrawMs = 50;
+
 // The percentage the caption shows for `received` of `length` bytes: by
 // whole kilobytes, ((received div 1024) x 100) div (length div 1024), from a
 // length of 1,024 bytes on (so it stays 0 until the first kilobyte has
@@ -30,6 +33,15 @@ platform::WString DownloadCaption(ULONGLONG received, ULONGLONG length);
 // which aborts its transfer (a download that has ended keeps its outcome).
 // Always 0.
 DWORD DownloadProgressThreadProc(DownloadRecord& record);
+
+// Closes the record's progress window as Cancel would (one that has not come
+// up yet is told not to come), then waits up to `milliseconds` for
+// `progressThread` (null: none) to be gone with its window, letting sent
+// messages through. The download thread does so at its end; the stop
+// routine does so itself when it gives up on a download thread that is
+// held inside a platform call. Any thread but the progress thread.
+void CloseProgressWindow(DownloadRecord& record, const std::shared_ptr<platform::WorkerThread>& progressThread,
+                         DWORD milliseconds);
 
 // The progress window as the download thread drives it. Without
 // showProgress every operation does nothing and Start succeeds.
@@ -49,7 +61,10 @@ public:
     // user has already closed it, the download then being cancelled.
     bool Start(ULONGLONG length, DWORD& code);
     // After each piece: the caption and the bar's position, while the window
-    // is there.
+    // is there. Only as often as it shows: the caption when its text
+    // changes, the bar then, at the last byte, and otherwise at most every
+    // kProgressRedrawMs. Reads come as often as the bytes do, and each
+    // change is a message to the window's thread and a redraw.
     void Show(ULONGLONG received);
     // At the end, whatever the outcome: closes the window when it is up,
     // makes one that has not come up yet end at once, and waits (bounded)
@@ -64,5 +79,7 @@ private:
     HWND m_bar = nullptr;
     ULONGLONG m_length = 0;
     int m_shift = 0;  // lengths above the bar's 32-bit range are scaled down
+    platform::WString m_caption;  // as shown last
+    ULONGLONG m_shownAt = 0;      // GetTickCount64 of the bar's last move
     bool m_closed = false;
 };

@@ -84,3 +84,23 @@ DownloadRecord::Outcome DownloadRecord::Finish(bool written)
     }
     return m_outcome;
 }
+
+void DownloadRecord::SetThreads(const std::shared_ptr<platform::WorkerThread>& download,
+                                const std::shared_ptr<platform::WorkerThread>& progress)
+{
+    ScopedLock hold(m_lock);
+    m_thread = download;
+    m_progressThread = progress;
+}
+
+std::shared_ptr<platform::WorkerThread> DownloadRecord::Thread() const
+{
+    ScopedLock hold(m_lock);
+    return m_thread.lock();
+}
+
+std::shared_ptr<platform::WorkerThread> DownloadRecord::ProgressThread() const
+{
+    ScopedLock hold(m_lock);
+    return m_progressThread.lock();
+}

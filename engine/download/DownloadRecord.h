@@ -11,6 +11,7 @@
 #include "platform/Handle.h"
 #include "platform/Sync.h"
 #include "platform/WideString.h"
+#include "platform/WorkerThread.h"
 
 class CLibSettings;
 class CDownloadProgressDialog;
@@ -71,6 +72,16 @@ public:
     // How the download finds its progress window (with showProgress).
     ProgressHandOver& Progress() { return m_progress; }
 
+    // The download thread and the progress-dialog thread (null without
+    // one), for a stop that must give up on the one and close the other's
+    // window itself. Set once both run, before the record is published;
+    // held weakly, since each thread holds its record. Null once a thread
+    // object is gone.
+    void SetThreads(const std::shared_ptr<platform::WorkerThread>& download,
+                    const std::shared_ptr<platform::WorkerThread>& progress);
+    std::shared_ptr<platform::WorkerThread> Thread() const;
+    std::shared_ptr<platform::WorkerThread> ProgressThread() const;
+
     // For the download thread only.
     LONG& CancelMark() { return m_cancelled; }
     // Marks the transfer as running on g_downloadHandles, so that Cancel
@@ -93,6 +104,8 @@ private:
     platform::WString m_filePath;
     platform::UniqueHandle m_ended;
     ProgressHandOver m_progress;
+    std::weak_ptr<platform::WorkerThread> m_thread;
+    std::weak_ptr<platform::WorkerThread> m_progressThread;
 };
 
 // The record of the download started last. Constant-initialised, so it can

@@ -8,6 +8,7 @@
 #include "platform/WorkerThread.h"
 #include "dialogs/UpdateDialogStop.h"
 #include "engine/check/CheckState.h"
+#include "engine/download/DownloadProgress.h"
 #include "engine/download/DownloadState.h"
 #include "engine/host/LibraryBoxes.h"
 #include "engine/host/ParentWindow.h"
@@ -75,8 +76,17 @@ Workers WaitForNamedWorkers()
     waitFor(g_hScheduledCheckThread.Get());
     waitFor(g_pManualCheckThread.Get());
     if (const std::shared_ptr<DownloadRecord> download = g_lastDownload.Get()) {
-        if (!platform::CurrentWorker())
-            platform::WaitLettingSentMessagesThrough(download->EndedEvent(), kStopWaitMs);
+        if (!platform::CurrentWorker() &&
+            !platform::WaitLettingSentMessagesThrough(download->EndedEvent(), kStopWaitMs)) {
+            // Held inside a platform call that closing its handles does not
+            // end (a stalled server): given up on, and its progress window,
+            // which that thread would have closed, is closed here.
+            if (const std::shared_ptr<WorkerThread> thread = download->Thread()) {
+                thread->MarkAbandoned();
+                givenUp.push_back(thread);
+            }
+            CloseProgressWindow(*download, download->ProgressThread(), kDialogStopBound);
+        }
     }
     waitFor(g_pSendStatsThread.Get());
     return givenUp;

@@ -16,8 +16,8 @@ const DWORD kStopWaitMs = 2000;
 // callback: then it does not wait for that thread). Always returns: at once
 // when nothing runs, else within kStopWaitMs for each named worker that
 // does not end and kStopWaitMs for all the others, plus kDialogStopBound
-// for each open update dialog that does not answer and the time the
-// schedule's own stop takes:
+// for each open update dialog (and a given-up download's progress window)
+// that does not answer, and the time the schedule's own stop takes:
 // - while it runs nothing new starts (no fetch, download, box, dialog or
 //   timer), and every worker running now is marked cancelled;
 // - the schedule is stopped; the manifest, download and statistics fetches
@@ -28,7 +28,9 @@ const DWORD kStopWaitMs = 2000;
 //   own thread closes its progress window), the statistics thread, then
 //   the rest; one whose wait runs out (a named one at once, the others at
 //   the end) is marked abandoned: it keeps the module loaded until it ends
-//   and does nothing visible on the way;
+//   and does nothing visible on the way (a download thread held inside a
+//   platform call has its progress window closed by the stop, within
+//   kDialogStopBound);
 // - the host window is let go of, and last of all the schedule is stopped
 //   again, so that no timer a worker armed survives the stop.
 // Writes no settings.

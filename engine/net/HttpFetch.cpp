@@ -6,6 +6,8 @@
 #include "platform/Sync.h"
 #include "engine/host/Callbacks.h"
 #include "engine/host/StopState.h"
+#include "engine/net/Redirect.h"
+#include "engine/net/UrlSplit.h"
 #include "engine/settings/LibSettings.h"
 
 using platform::WString;
@@ -224,7 +226,7 @@ bool HttpFetch::Fail(DWORD code)
 }
 
 bool HttpFetch::Open(const ProxySettings& proxy, const WString& host, const WString& object, const WString& scheme,
-                     DWORD extraFlags)
+                     Redirects redirects, const WString& query)
 {
     if (m_failed)
         return false;
@@ -236,37 +238,63 @@ bool HttpFetch::Open(const ProxySettings& proxy, const WString& host, const WStr
             return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
     } else {
         // New work on this record: a stop meant for an earlier fetch is over.
+        // Not again between the hops of a redirect chain, which are all this
+        // one fetch.
         InterlockedExchange(&m_record.stopped, kFetchRunning);
     }
 
-    const bool secure = scheme == L"https";
-    if (!secure && scheme != L"http")
+    if (scheme != L"https" && scheme != L"http")
         return Fail(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+    WString url = JoinUrl(scheme, host, object);
+    if (!IsUsableLinkText(url))
+        return Fail(ERROR_INTERNET_INVALID_URL);
+    StartDeadline();
+
+    WString hopHost = host, hopObject = object + query, hopScheme = scheme;
+    for (unsigned int redirected = 0;; ++redirected) {
+        if (!Send(proxy, hopHost, hopObject, hopScheme))
+            return false;
+        WString location;
+        if (!RedirectLocation(redirects, location)) {
+            if (m_failed)
+                return false;
+            break;
+        }
+        if (redirected == kMaxRedirects)
+            return Fail(ERROR_HTTP_REDIRECT_FAILED);
+        WString next;
+        if (const DWORD refused = ResolveRedirect(url, location, next))
+            return Fail(refused);
+        url = next;
+        SplitUrlText(url, hopHost, hopObject, hopScheme);
+    }
+    if (m_status >= 400 && m_status <= 599)
+        return Fail(m_status);
+    return true;
+}
+
+bool HttpFetch::Send(const ProxySettings& proxy, const WString& host, const WString& object, const WString& scheme)
+{
+    const bool secure = scheme == L"https";
     WString serverName;
     INTERNET_PORT port = 0;
     if (!SplitHostPort(host, secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT, serverName, port))
         return Fail(ERROR_INTERNET_INVALID_URL);
 
     // The proxy type decides only how the proxy is reached; the URL's own
-    // scheme decides port and security for every type.
-    DWORD access = INTERNET_OPEN_TYPE_DIRECT;
-    WString proxyText;
-    if (proxy.Type == PROXY_HTTP || proxy.Type == PROXY_HTTPS) {
-        access = INTERNET_OPEN_TYPE_PROXY;
-        proxyText = proxy.Ip + L":" + proxy.Port;
-    } else if (proxy.Type == PROXY_SOCKS4) {
-        access = INTERNET_OPEN_TYPE_PROXY;
-        proxyText = L"socks=" + proxy.Ip + L":" + proxy.Port;
-    }
+    // scheme decides port and security for every type. Redirects are never
+    // left to the platform.
     const WString objectPath = L"/" + object;
     const DWORD flags = (secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_KEEP_CONNECTION) | INTERNET_FLAG_RELOAD |
-                        INTERNET_FLAG_NO_CACHE_WRITE | extraFlags;
+                        INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
     DWORD timeout = FetchTimeout();
-    StartDeadline();
 
     // Each handle is stored as soon as it exists, so that the error exit or
-    // an abort closes it.
+    // an abort closes it. The session is the fetch's own from its first
+    // request on; a later hop replaces the request and the connection.
     if (!Locked([&] {
+            if (m_record.hInternet)
+                return true;
             // No fetch starts while a stop runs. Tested under the record's
             // lock, which the stop takes to abort the record after it set
             // its state: a fetch either sees the state here or has its
@@ -276,11 +304,22 @@ bool HttpFetch::Open(const ProxySettings& proxy, const WString& host, const WStr
                 SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
                 return false;
             }
+            DWORD access = INTERNET_OPEN_TYPE_DIRECT;
+            WString proxyText;
+            if (proxy.Type == PROXY_HTTP || proxy.Type == PROXY_HTTPS) {
+                access = INTERNET_OPEN_TYPE_PROXY;
+                proxyText = proxy.Ip + L":" + proxy.Port;
+            } else if (proxy.Type == PROXY_SOCKS4) {
+                access = INTERNET_OPEN_TYPE_PROXY;
+                proxyText = L"socks=" + proxy.Ip + L":" + proxy.Port;
+            }
             Store(m_record.hInternet, InternetOpenW(L"Vantrel", access, proxyText.c_str(), L"", 0));
             return m_record.hInternet != nullptr;
         }))
         return FailWithLastError();
     if (!Locked([&] {
+            CloseSlot(m_record.hRequest);
+            CloseSlot(m_record.hConnect);
             Store(m_record.hConnect, InternetConnectW(m_record.hInternet, serverName.c_str(), port, nullptr, nullptr,
                                                       INTERNET_SERVICE_HTTP, 0, 0));
             HINTERNET connection = m_record.hConnect;
@@ -318,8 +357,27 @@ bool HttpFetch::Open(const ProxySettings& proxy, const WString& host, const WStr
         return FailWithLastError();
     const int code = platform::ParseLeadingInt(status);
     m_status = code > 0 ? static_cast<DWORD>(code) : 0;
-    if (code >= 400 && code <= 599)
-        return Fail(static_cast<DWORD>(code));
+    return true;
+}
+
+bool HttpFetch::RedirectLocation(Redirects redirects, WString& location)
+{
+    if (redirects != Redirects::Follow || !IsFollowedRedirect(m_status))
+        return false;
+    HINTERNET request = Request();
+    if (!request)
+        return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    // Room for the longest link and one character more, which tells that
+    // the Location is longer.
+    location.assign(kMaxLinkLength + 2, L'\0');
+    DWORD size = static_cast<DWORD>(location.size() * sizeof(wchar_t));
+    if (!HttpQueryInfoW(request, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HTTP_HEADER_NOT_FOUND)
+            return false;  // a redirect without a Location is an answer like any other
+        return Fail(error == ERROR_INSUFFICIENT_BUFFER ? ERROR_INTERNET_INVALID_URL : error);
+    }
+    location.resize(size / sizeof(wchar_t));
     return true;
 }
 
@@ -378,17 +436,16 @@ bool HttpFetch::ReadBody(const BodyRules& rules, const std::function<bool(const 
         HINTERNET request = Request();
         if (!request)
             return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+        // A synchronous read waits until it has all it asked for, so every
+        // read asks only for what has arrived: a body that trickles in then
+        // passes the checks between reads (the deadline, the abort and
+        // cancel marks) however slowly it comes.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0))
+            return FailWithLastError();
+        if (available < wanted)
+            wanted = available;
         DWORD got = 0;
-        if (m_hasDeadline) {
-            // A read waits until it has all it asked for, so a fetch with a
-            // deadline asks only for what has arrived, and a trickle passes
-            // the deadline check between reads.
-            DWORD available = 0;
-            if (!InternetQueryDataAvailable(request, &available, 0, 0))
-                return FailWithLastError();
-            if (available < wanted)
-                wanted = available;
-        }
         if (wanted > 0 && !InternetReadFile(request, piece.data(), wanted, &got))
             return FailWithLastError();
         if (got == 0) {
@@ -397,6 +454,9 @@ bool HttpFetch::ReadBody(const BodyRules& rules, const std::function<bool(const 
                 return Fail(kErrorBodyCutShort);
             break;
         }
+        // Stopped while the platform call waited: nothing more is taken.
+        if (!MayProceed())
+            return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
         total += got;
         if (total > rules.limit)
             return Fail(kErrorBodyTooLarge);

@@ -69,11 +69,17 @@ DWORD FetchDeadlineMilliseconds();
 // start afterwards.
 void SetFetchDeadlineForTests(DWORD milliseconds);
 
+// What a fetch does with a redirect.
+enum class Redirects {
+    Follow,    // the manifest, the what's-new page, the installer
+    AsStatus,  // the statistics: only a 2xx accepts the records
+};
+
 // What a fetch accepts of a response body.
 struct BodyRules {
     bool lengthRequired = false;  // a response without Content-Length fails
     ULONGLONG limit = 0;          // largest body accepted
-    DWORD pieceSize = 1024;       // bytes asked for by each read
+    DWORD pieceSize = 1024;       // bytes asked for by each read at most
     // Called once the announced length is known (0 without one), before the
     // first read, also for an empty body; false fails the fetch with the
     // code it gives back.
@@ -123,14 +129,24 @@ public:
     // SplitUrl gives it (an explicit ":port" is honoured), `object` the path
     // (and query) without its leading "/", `scheme` "http" or "https"
     // (anything else is refused with ERROR_INTERNET_UNRECOGNIZED_SCHEME
-    // before any connection). The scheme decides the port and
-    // INTERNET_FLAG_SECURE whatever proxy is configured. True when the server
-    // answered with a status outside 400 to 599; a status in that range is
-    // reported as the code. `extraFlags` are added to the request's flags
-    // (INTERNET_FLAG_NO_AUTO_REDIRECT for a request whose redirects must not
-    // be followed). The deadline starts here.
+    // before any connection). The link they make must be one a fetch may use
+    // (IsUsableLinkText; otherwise ERROR_INTERNET_INVALID_URL before any
+    // connection); `query`, when given, is appended to the object after
+    // that check (the statistics' records, whose size has its own bound).
+    // The scheme decides the port and INTERNET_FLAG_SECURE whatever proxy is
+    // configured. The deadline starts here.
+    // With Redirects::Follow, a redirect (IsFollowedRedirect, with a
+    // Location) is followed within this one fetch, up to kMaxRedirects
+    // times: each hop's URL is resolved and checked by ResolveRedirect and
+    // reached by the rules of its own scheme, an abort or cancel ends the
+    // chain between hops, the deadline counts for the whole chain, and the
+    // eleventh redirect fails with ERROR_HTTP_REDIRECT_FAILED (12156). With
+    // Redirects::AsStatus a redirect is an answer like any other.
+    // True when the last answer's status is outside 400 to 599; a status in
+    // that range is reported as the code.
     bool Open(const ProxySettings& proxy, const platform::WString& host, const platform::WString& object,
-              const platform::WString& scheme, DWORD extraFlags = 0);
+              const platform::WString& scheme, Redirects redirects = Redirects::Follow,
+              const platform::WString& query = platform::WString());
 
     // The status code of the response once Open has read it; 0 before.
     DWORD StatusCode() const { return m_status; }
@@ -142,7 +158,10 @@ public:
 
     // Reads the whole body after Open, handing each piece to `consume`,
     // which returns false to fail the fetch with the code it gives back in
-    // `code`. With a Content-Length, exactly that many bytes are taken (a
+    // `code`. Each read takes only what has arrived (at most the piece
+    // size), so that a fetch stopped from outside, or past its deadline,
+    // ends between two reads however slowly the body comes, and takes
+    // nothing more once it was stopped. With a Content-Length, exactly that many bytes are taken (a
     // surplus is not read) and a body that ends earlier fails with 12031; a
     // length that is not a decimal number fails with 12152, one above the
     // limit with 223. Without one, the body ends when a read returns nothing
@@ -182,6 +201,15 @@ private:
     // Disarms the watchdog (waiting for it when it runs), then closes the
     // handles. Never called with the record's lock held.
     void Close();
+    // One request of the fetch (each hop of a redirect chain is one), in
+    // place of the request and connection before it; reads its status into
+    // m_status. False once the error exit was taken.
+    bool Send(const ProxySettings& proxy, const platform::WString& host, const platform::WString& object,
+              const platform::WString& scheme);
+    // The redirect the last answer asks for: true with its Location; false
+    // when it asks for none (or the fetch does not follow), also when the
+    // error exit was taken (then m_failed is set).
+    bool RedirectLocation(Redirects redirects, platform::WString& location);
 
     InternetHandles& m_record;
     const bool m_hasDeadline;

@@ -190,10 +190,10 @@ DWORD SendStatsThreadProc(const SendStatsThreadParams* params, const StatisticLi
             // One send is one piece of work for an abort: a stop that comes
             // between two requests ends the rest as well.
             HttpFetch fetch(*params->pHandles, FetchDeadline::Overall, i == 0 ? FetchStart::New : FetchStart::Continued);
-            // WinINet would follow a redirect and count the final answer; a
-            // redirect is not an acceptance, so it must reach us as its own
-            // status.
-            if (!fetch.Open(proxy, host, path + batches[i].query, scheme, INTERNET_FLAG_NO_AUTO_REDIRECT))
+            // A redirect is not an acceptance: it is not followed, and its
+            // status keeps the records. The link is checked as the manifest
+            // gives it; the query has its own bound.
+            if (!fetch.Open(proxy, host, path, scheme, Redirects::AsStatus, batches[i].query))
                 break;  // reported by the fetch unless aborted; the records stay
             const DWORD status = fetch.StatusCode();
             if (status < 200 || status > 299)

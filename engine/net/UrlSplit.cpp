@@ -43,3 +43,19 @@ bool SplitUrl(WString& host, WString& path, VARIANT url, WString& scheme)
     SplitUrlText(argument.Text(), host, path, scheme);
     return true;
 }
+
+WString JoinUrl(const WString& scheme, const WString& host, const WString& path)
+{
+    return scheme + L"://" + host + L"/" + path;
+}
+
+bool IsUsableLinkText(const WString& link)
+{
+    if (link.size() > kMaxLinkLength)
+        return false;
+    for (wchar_t c : link) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}

@@ -1,4 +1,5 @@
-// Turning a URL into the host, object path and scheme that a fetch needs.
+// Turning a URL into the host, object path and scheme that a fetch needs,
+// and back, and what a link must be for a fetch to use it.
 #pragma once
 
 #include <windows.h>
@@ -22,3 +23,18 @@ bool SplitUrl(platform::WString& host, platform::WString& path, VARIANT url, pla
 // The same on a plain text; never fails.
 void SplitUrlText(const platform::WString& url, platform::WString& host, platform::WString& path,
                   platform::WString& scheme);
+
+// The URL that SplitUrlText split into these parts (with "/" before the
+// path, also an empty one: the object a fetch asks for).
+platform::WString JoinUrl(const platform::WString& scheme, const platform::WString& host,
+                          const platform::WString& path);
+
+// The longest link a fetch uses, in characters.
+const size_t kMaxLinkLength = 2083;
+
+// Whether a fetch may use `link` as it stands: no control character
+// (U+0000 to U+001F, U+007F) anywhere in it, and at most kMaxLinkLength
+// characters. A CR LF would reach the request line as it stands (and add
+// headers to it), a NUL would cut the request short of what the caller
+// checked, and the platform takes a very long link with no bound on memory.
+bool IsUsableLinkText(const platform::WString& link);

@@ -326,6 +326,34 @@ class ServerTest(unittest.TestCase):
                 self.assertEqual(response.body,
                                  bytes(k % 251 for k in range(100)))
 
+    def test_redirects(self):
+        http = self.ports["VT_HTTP_PORT"]
+        cases = [
+            # target, status, Location
+            ("/b/location=@SELF@/gen/5?probe=self", 302,
+             "/b/location=@SELF@/gen/5?probe=self"),
+            ("/gen/5?location=6", 302, "6"),
+            ("/gen/5?status=307&location=%2Fgen%2F6", 307, "/gen/6"),
+            ("/b/status=308;location=http:%2F%2Flocalhost:@HTTP_PORT@%2Fx"
+             "/gen/5", 308, "http://localhost:%d/x" % http),
+            ("/b/hops=2/gen/5?probe=chain", 302, "/b/hops=1/gen/5?probe=chain"),
+            ("/b/status=301;hops=1/gen/5", 301, "/b/status=301;hops=0/gen/5"),
+        ]
+        sock = self.connect()
+        for target, status, location in cases:
+            with self.subTest(target=target):
+                response = self.get(target, sock)
+                self.assertEqual(response.status, status)
+                self.assertEqual(response.headers["location"], location)
+                self.assertFalse(response.closed)  # kept alive
+                self.assertEqual(len(self.logged(target)), 1)
+        # The end of a chain is the content with its own status.
+        response = self.get("/b/status=301;hops=0/gen/5", sock)
+        self.assertEqual((response.status, response.body),
+                         (200, bytes(range(5))))
+        self.assertNotIn("location", response.headers)
+        self.assertEqual(self.get("/gen/5?hops=x").status, 400)
+
     def test_cut_over_tls_ends_the_stream_mid_body(self):
         sock = self.connect("VT_HTTPS_PORT")
         sock.sendall(b"GET /gen/5000?cut_after=10 HTTP/1.1\r\nHost: h\r\n\r\n")

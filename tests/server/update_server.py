@@ -105,6 +105,17 @@ An unknown key, a malformed value or a control character gives 400.
                  (shutdown + close, without a TLS close_notify).  When both
                  stall_after and cut_after are given, the smaller count acts.
   ctype=TEXT     Content-Type value.
+  location=TEXT  answer with a redirect to TEXT instead of the content: the
+                 status is 302 unless status= says otherwise, the Location
+                 header is TEXT as it stands once @SELF@ is replaced by the
+                 request's own target (a redirect to itself) and the port
+                 placeholders by the ports, and the body is a short text.
+  hops=N         a chain of N redirects before the content: with N > 0 the
+                 answer is a redirect (as with location=, status 302 unless
+                 status= says otherwise) to the request's own target with
+                 its first "hops=N" (written plainly) made "hops=N-1"; with
+                 N = 0 the content is sent with its own status (status= is
+                 the hops' only).
 Every non-exact length closes the connection after the body; otherwise the
 connection is kept alive as the client asks (HTTP/1.1 default keep-alive).
 """
@@ -146,7 +157,8 @@ HOP_BY_HOP = {
     "proxy-authenticate", "te", "trailer", "transfer-encoding", "upgrade",
 }
 MISBEHAVIOUR_KEYS = ("status", "length", "delay_ms", "stall_after",
-                     "trickle_ms", "trickle_bytes", "cut_after", "ctype", "hold")
+                     "trickle_ms", "trickle_bytes", "cut_after", "ctype", "hold",
+                     "location", "hops")
 HOLD_LIMIT = 60.0
 
 
@@ -414,6 +426,8 @@ class Misbehaviour:
         self.cut_after = None
         self.ctype = None
         self.hold = None
+        self.location = None
+        self.hops = None
 
     @classmethod
     def parse(cls, text, separator):
@@ -437,6 +451,8 @@ class Misbehaviour:
                 result.length = value
             elif key == "ctype":
                 result.ctype = value
+            elif key == "location":
+                result.location = value
             elif key == "hold":
                 if not value or value.startswith(".") or any(
                         not (c.isascii() and (c.isalnum() or c in "-_."))
@@ -512,6 +528,17 @@ class ServerContext:
         self.dyn = os.path.join(state, "dyn")
         self.log = log
         self.ports = {}
+
+    def redirect_target(self, request, misbehaviour):
+        """The Location of a redirect the request asks for, or None."""
+        if misbehaviour.location is not None:
+            text = misbehaviour.location.replace("@SELF@", request.target)
+            return self.substitute(text.encode("latin-1")).decode("latin-1")
+        if misbehaviour.hops:
+            count = misbehaviour.hops
+            return request.target.replace("hops=%d" % count,
+                                          "hops=%d" % (count - 1), 1)
+        return None
 
     def substitute(self, data):
         for name in ("HTTP_PORT", "HTTPS_PORT", "HTTPS_SELF_PORT",
@@ -647,7 +674,27 @@ class ContentHandler(BaseHandler):
         if misbehaviour.hold:
             wait_for_file(os.path.join(self.server.context.dyn,
                                        misbehaviour.hold))
+        location = self.server.context.redirect_target(request, misbehaviour)
+        if location is not None:
+            return send_redirect(conn, request, misbehaviour, location,
+                                 keep_alive)
+        if misbehaviour.hops is not None:
+            misbehaviour.status = None  # the hops' status, not the content's
         return send_content(conn, request, content, misbehaviour, keep_alive)
+
+
+def send_redirect(conn, request, misbehaviour, location, keep_alive):
+    """A redirect with a short text body; the connection stays as asked."""
+    status = misbehaviour.status or 302
+    body = ("%d %s\n" % (status, reason_phrase(status))).encode()
+    fields = [("Location", location), ("Content-Type", "text/plain"),
+              ("Content-Length", str(len(body))),
+              ("Connection", "keep-alive" if keep_alive else "close")]
+    if misbehaviour.delay_ms:
+        time.sleep(misbehaviour.delay_ms / 1000.0)
+    conn.send(build_head(status, fields) +
+              (b"" if request.method == "HEAD" else body))
+    return keep_alive
 
 
 def wait_for_file(path):

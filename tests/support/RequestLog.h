@@ -27,6 +27,8 @@ public:
     std::vector<LoggedRequest> Since() const;
     // The later requests whose target contains `part`.
     std::vector<LoggedRequest> Matching(const std::string& part) const;
+    // How many of them there are.
+    size_t Count(const std::string& part) const { return Matching(part).size(); }
 
 private:
     size_t m_start;

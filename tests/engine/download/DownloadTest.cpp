@@ -2,13 +2,23 @@
 // the local update server: what a completed download leaves and tells, how
 // each kind of failure ends, one download at a time, and a download stopped
 // from another thread.
+#include <cstdio>
 #include <thread>
 
 #include "tests/engine/download/DownloadFixture.h"
 #include "tests/support/RequestLog.h"
+#include "engine/lifecycle/StopRoutine.h"
 
 using testenv::RequestLog;
 using Outcome = DownloadRecord::Outcome;
+
+namespace {
+
+// Cancel ends a download within the stop routine's wait for it, with slack
+// for a loaded machine.
+const DWORD kDownloadCancelBoundMs = kStopWaitMs + 1500;
+
+}  // namespace
 
 class DownloadTest : public DownloadFixture {};
 
@@ -124,10 +134,10 @@ TEST_F(DownloadTest, AStalledBodyEndsByItsTimeOut)
     EXPECT_EQ(1, g_downloadIncomplete.load());
     EXPECT_EQ(0u, Completions().size());
     EXPECT_EQ(1u, Errors().size()) << "a download that was not stopped ended without a word";
-    // WinINet hands out a read only once it is full, so the stalled piece
-    // never reaches the file; the file itself stays.
+    // Each read takes what has arrived, so what came before the stall is in
+    // the file; the file itself stays.
     bool exists = false;
-    EXPECT_LE(testenv::ReadBytes(scratch.File(L"setup.exe"), &exists).size(), 1000u);
+    EXPECT_EQ(1000u, testenv::ReadBytes(scratch.File(L"setup.exe"), &exists).size());
     EXPECT_TRUE(exists) << "the partial file was removed";
 }
 
@@ -299,4 +309,63 @@ TEST_F(DownloadTest, ADownloadStoppedFromAnotherThreadEndsQuietlyAndIncomplete)
     // Cancelling an ended download changes nothing.
     record->Cancel();
     EXPECT_EQ(Outcome::Cancelled, record->Result());
+}
+
+// A server that trickles 100 bytes a second: each read takes what has come,
+// so Cancel ends the download between two reads, within the stop's bound,
+// and the next download is taken at once.
+TEST_F(DownloadTest, ATricklingDownloadEndsAtCancel)
+{
+    const std::string bytes = PatternBytes(6000, 8);
+    const auto record = Start(HttpUrl(L"/b/trickle_ms=10" + Serve(L"trickle/setup.exe", bytes)), scratch.Path());
+    ASSERT_NE(nullptr, record);
+    // The bytes reach the file as they come.
+    EXPECT_TRUE(testenv::WaitUntil([&] { return testenv::ReadBytes(scratch.File(L"setup.exe")).size() >= 100; }));
+    const ULONGLONG cancelled = GetTickCount64();
+    record->Cancel();
+    EXPECT_TRUE(record->WaitForEnd(kDownloadCancelBoundMs)) << "the download went on after Cancel";
+    EXPECT_TRUE(testenv::WaitUntil([] { return platform::RunningWorkers().empty(); }, kDownloadCancelBoundMs))
+        << "the download's thread is still there";
+    std::printf("the trickling download ended %llu ms after Cancel\n", GetTickCount64() - cancelled);
+    EXPECT_EQ(Outcome::Cancelled, record->Result());
+    EXPECT_EQ(Codes{}, Errors());
+    EXPECT_TRUE(Completions().empty());
+
+    const auto next = Run(HttpUrl(Serve(L"trickle/next.exe", "next")), scratch.Path());
+    ASSERT_NE(nullptr, next) << "the next download was refused";
+    EXPECT_EQ(Outcome::Completed, next->Result());
+}
+
+// A relative folder is taken from the current folder at the call, and the
+// host hears of the file by its full path.
+TEST_F(DownloadTest, ARelativeFolderIsMadeAFullPathAtTheCall)
+{
+    const std::wstring url = HttpUrl(Serve(L"relative/relative-setup.exe", "relative"));
+    CreateDirectoryW(scratch.File(L"sub").c_str(), nullptr);
+    CreateDirectoryW(scratch.File(L"sub\\dir").c_str(), nullptr);
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    const struct {
+        const wchar_t* folder;
+        std::wstring expected;
+    } cases[] = {
+        {L".", scratch.File(L"relative-setup.exe")},
+        {L"sub\\dir", scratch.File(L"sub\\dir\\relative-setup.exe")},
+        {L"sub\\dir\\..\\dir\\", scratch.File(L"sub\\dir\\relative-setup(0).exe")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testenv::ToUtf8(c.folder));
+        ASSERT_TRUE(SetCurrentDirectoryW(scratch.Path().c_str()));
+        const auto record = Start(url, c.folder);
+        // The host moves on at once; the download keeps the folder it meant.
+        SetCurrentDirectoryW(before);
+        ASSERT_NE(nullptr, record);
+        ASSERT_TRUE(record->WaitForEnd(60000));
+        EXPECT_EQ(Outcome::Completed, record->Result());
+        EXPECT_EQ(c.expected, record->FilePath());
+        ASSERT_FALSE(Completions().empty());
+        EXPECT_EQ(c.expected, Completions().back().path);
+        EXPECT_TRUE(testenv::FileExists(c.expected));
+    }
+    EXPECT_EQ(Codes{}, Errors());
 }

@@ -174,6 +174,7 @@ struct ProxyCase {
     const char* name;
     int proxyType;
     bool https;
+    bool redirected = false;  // reached through a redirect from an http URL
 };
 
 class ThroughTheProxy : public NetFixture, public ::testing::WithParamInterface<ProxyCase> {};
@@ -192,7 +193,16 @@ TEST_P(ThroughTheProxy, TheUrlsSchemeDecidesHowTheServerIsReached)
     // connection (or tunnel) made for another proxy setting.
     const std::wstring path = L"/b/length=none/gen/10?" + marker;
     RequestLog log;
-    UseManifest(c.https ? HttpsUrl(path) : HttpUrl(path));
+    const std::wstring url = c.https ? HttpsUrl(path) : HttpUrl(path);
+    if (c.redirected) {
+        // Each hop is reached by the rules of its own scheme.
+        std::wstring location;
+        for (wchar_t ch : url)
+            location += ch == L'/' ? std::wstring(L"%2F") : ch == L'?' ? std::wstring(L"%3F") : std::wstring(1, ch);
+        UseManifest(HttpUrl(L"/b/location=" + location + L"/gen/0"));
+    } else {
+        UseManifest(url);
+    }
     EXPECT_EQ(11, Update_GetXml(0, nullptr));
     EXPECT_EQ(Codes{}, Errors());
 
@@ -212,10 +222,17 @@ TEST_P(ThroughTheProxy, TheUrlsSchemeDecidesHowTheServerIsReached)
         EXPECT_TRUE(tunnel) << "an https URL goes through CONNECT";
         for (const auto& request : log.Since())
             EXPECT_FALSE(request.listener == "proxy" && request.method == "GET" &&
-                         request.target.find(testenv::ToUtf8(marker)) != std::string::npos)
+                         request.target.find(target) != std::string::npos)
                 << "an https URL was sent to the proxy in clear: " << request.target;
     } else {
         EXPECT_TRUE(absoluteGet) << "an http URL is asked of the proxy as an absolute URI";
+    }
+    if (c.redirected) {
+        bool redirectAsked = false;
+        for (const auto& request : log.Since())
+            redirectAsked = redirectAsked || (request.listener == "proxy" && request.method == "GET" &&
+                                              request.target.find("/b/location=") != std::string::npos);
+        EXPECT_TRUE(redirectAsked) << "the redirecting URL did not go through the proxy";
     }
 }
 
@@ -223,7 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ThroughTheProxy,
                          ::testing::Values(ProxyCase{"HttpProxyHttpsUrl", PROXY_HTTP, true},
                                            ProxyCase{"HttpsProxyHttpsUrl", PROXY_HTTPS, true},
                                            ProxyCase{"HttpProxyHttpUrl", PROXY_HTTP, false},
-                                           ProxyCase{"HttpsProxyHttpUrl", PROXY_HTTPS, false}),
+                                           ProxyCase{"HttpsProxyHttpUrl", PROXY_HTTPS, false},
+                                           ProxyCase{"HttpProxyRedirectToHttps", PROXY_HTTP, true, true},
+                                           ProxyCase{"HttpsProxyRedirectToHttps", PROXY_HTTPS, true, true}),
                          [](const ::testing::TestParamInfo<ProxyCase>& info) { return info.param.name; });
 
 TEST_F(HttpFetchTest, RefusesUnusableUrlsBeforeConnecting)

@@ -1,11 +1,8 @@
 // Sending the statistics, read back from the update server's request log:
 // the query, when a request is made at all, which answers remove which
 // records, one send at a time, and an aborted send.
-#include <winsock2.h>
-
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -260,75 +257,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"BeyondTheKnownRange", L"/b/status=600/stats/ss-600", false, {}}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
-namespace {
-
-// Answers one request on 127.0.0.1 with a redirect to `location`, and
-// remembers the request's first line.
-class RedirectingServer {
-public:
-    explicit RedirectingServer(const std::string& location)
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 1);
-        int size = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, location] { Serve(location); });
-    }
-    ~RedirectingServer()
-    {
-        closesocket(m_listener);  // ends an accept that is still waiting
-        m_thread.join();
-        WSACleanup();
-    }
-
-    int Port() const { return m_port; }
-    std::string RequestLine() const { return m_head.substr(0, m_head.find("\r\n")); }
-
-private:
-    void Serve(const std::string& location)
-    {
-        SOCKET client = accept(m_listener, nullptr, nullptr);
-        if (client == INVALID_SOCKET)
-            return;
-        char buffer[1024];
-        while (m_head.find("\r\n\r\n") == std::string::npos) {
-            const int got = recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            m_head.append(buffer, static_cast<size_t>(got));
-        }
-        const std::string answer = "HTTP/1.1 302 Found\r\nLocation: " + location +
-                                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        send(client, answer.data(), static_cast<int>(answer.size()), 0);
-        shutdown(client, SD_SEND);
-        closesocket(client);
-    }
-
-    SOCKET m_listener = INVALID_SOCKET;
-    int m_port = 0;
-    std::string m_head;
-    std::thread m_thread;
-};
-
-}  // namespace
-
 TEST_F(StatsSendTest, ARedirectIsNotFollowed)
 {
-    const std::wstring target = HttpUrl(L"/stats/ss-followed");
-    RedirectingServer server(testenv::ToUtf8(target));
-    const std::wstring link = L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/stats/ss-moved";
-    UseManifest(HttpUrl(ServeManifest(L"redirect", link)));
+    const std::wstring followed = HttpUrl(L"/stats/ss-followed");
+    std::wstring location;
+    for (wchar_t c : followed)
+        location += c == L'/' ? std::wstring(L"%2F") : std::wstring(1, c);
+    UseStatsLink(L"redirect", L"/b/location=" + location + L"/stats/ss-moved");
     Add({{L"k", L"v"}});
     RequestLog log;
     SendAndWait();
-    EXPECT_EQ("GET /stats/ss-moved?USERID=USER-1&k=v HTTP/1.1", server.RequestLine());
+    const auto requests = StatsRequests(log);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("/b/location=" + testenv::ToUtf8(location) + "/stats/ss-moved?USERID=USER-1&k=v", requests[0].target);
     EXPECT_TRUE(log.Matching("/stats/ss-followed").empty());
     EXPECT_EQ((Records{{L"k", L"v"}}), Stored());
     EXPECT_EQ(Codes{}, Errors());
@@ -488,4 +429,43 @@ TEST_F(StatsSendTest, AFailedRemovalIsReportedOnceAndTheDeliveredRecordsAreNotSe
     EXPECT_EQ("/b/hold=" + testenv::ToUtf8(release) + "/stats/ss-held?USERID=USER-1&late=4", later[0].target);
     EXPECT_EQ(Records{}, Stored());
     EXPECT_EQ(1u, Errors().size());
+}
+
+// The bound on a link's length is on statistic_link as the manifest gives
+// it, not on the request the library makes of it; a control character in
+// it is refused like any other link's.
+TEST_F(StatsSendTest, TheLinkIsCheckedAsTheManifestGivesIt)
+{
+    const std::wstring head = HttpUrl(L"/stats/ss-bounded-");
+    const auto linkOf = [&](size_t length) { return head + std::wstring(length - head.size(), L'x'); };
+    const Records records{{L"a", L"1"}, {L"b", std::wstring(500, L'y')}};
+    struct Case {
+        const char* name;
+        std::wstring link;
+        DWORD error;
+    } cases[] = {
+        {"too long", linkOf(2084), ERROR_INTERNET_INVALID_URL},
+        {"control character", head + L"a&#13;&#10;X-Evil: 1", ERROR_INTERNET_INVALID_URL},
+        {"the longest", linkOf(2083), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stats_Clear();
+        Add(records);
+        ClearErrors();
+        UseManifest(HttpUrl(ServeManifest(L"bounded", c.link)));
+        RequestLog log;
+        SendAndWait();
+        const auto requests = log.Matching("/stats/ss-bounded-");
+        if (c.error) {
+            EXPECT_EQ(Codes{c.error}, Errors());
+            EXPECT_EQ(records, Stored());
+            EXPECT_TRUE(requests.empty());
+        } else {
+            EXPECT_EQ(Codes{}, Errors());
+            EXPECT_EQ(Records{}, Stored());
+            ASSERT_EQ(1u, requests.size());
+            EXPECT_GT(requests[0].target.size(), 2083u) << "the query goes beyond the link's bound";
+        }
+    }
 }
