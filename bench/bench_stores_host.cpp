@@ -147,7 +147,8 @@ int wmain(int argc, wchar_t** argv)
         const int size = kSizes[s];
         WriteSkippedVersions(size);
         ok = addVersion(Text(L"9.9.first")) && ok;  // the library reads the file written here
-        versionAdd[s] = MedianMs(rounds, ok, [&](int i) { return addVersion(Text(L"9.9." + std::to_wstring(i))) != 0; });
+        versionAdd[s] =
+            MedianMs(rounds, ok, [&](int i) { return addVersion(Text(L"9.9." + std::to_wstring(i))) != 0; });
         versionRead[s] = MedianMs(rounds, ok, [&](int) {
             SAFEARRAY* list = nullptr;
             getVersions(&list);

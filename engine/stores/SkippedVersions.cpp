@@ -8,22 +8,18 @@ using platform::ComPtr;
 using platform::WString;
 using platform::XmlDocument;
 
-CLibSkippedVersions::CLibSkippedVersions() : XmlStore(L"SkippedVersions.xml", L"SkippedVersions") {}
+namespace {
 
-HRESULT CLibSkippedVersions::LoadVersionsLocked(std::vector<WString>& versions)
+// The `ver` children of the root, in document order (other children are
+// not versions); none for a file without the store's root.
+HRESULT ReadVersions(IXMLDOMNode* root, std::vector<WString>& versions)
 {
     versions.clear();
-    XmlDocument doc;
-    ComPtr<IXMLDOMNode> root;
-    Content content = Content::Replaceable;
-    HRESULT hr = LoadLocked(doc, root, content);
-    if (FAILED(hr) || content == Content::Replaceable)
-        return hr;  // nothing readable: an empty list, and the next save writes a sound file
-    if (content == Content::Foreign)
-        return S_FALSE;
-    // Only `ver` children of the root count, in document order: one pass.
+    if (!root)
+        return S_OK;
     std::vector<ComPtr<IXMLDOMNode>> nodes;
-    if (FAILED(hr = XmlDocument::ElementChildren(root.Get(), L"ver", nodes)))
+    HRESULT hr = XmlDocument::ElementChildren(root, L"ver", nodes);
+    if (FAILED(hr))
         return hr;
     versions.reserve(nodes.size());
     for (const ComPtr<IXMLDOMNode>& node : nodes) {
@@ -35,19 +31,28 @@ HRESULT CLibSkippedVersions::LoadVersionsLocked(std::vector<WString>& versions)
     return S_OK;
 }
 
-HRESULT CLibSkippedVersions::SaveVersionsLocked(const std::vector<WString>& versions)
+void AppendVersion(const WString& version, std::string& out)
 {
-    XmlDocument doc;
-    ComPtr<IXMLDOMNode> root;
-    HRESULT hr = NewDocument(doc, root);
-    for (const WString& version : versions) {
-        if (FAILED(hr))
-            return hr;
-        hr = doc.AppendTextElement(root.Get(), L"ver", version);
-    }
-    if (SUCCEEDED(hr))
-        hr = SaveLocked(doc);
-    return hr;
+    out += "<ver>";
+    platform::AppendXmlText(version, out);
+    out += "</ver>\r\n";
+}
+
+}  // namespace
+
+CLibSkippedVersions::CLibSkippedVersions() : XmlStore(L"SkippedVersions.xml", L"SkippedVersions") {}
+
+HRESULT CLibSkippedVersions::RefreshVersionsLocked()
+{
+    return RefreshLocked([this](IXMLDOMNode* root) { return ReadVersions(root, m_versions); });
+}
+
+HRESULT CLibSkippedVersions::WriteVersionsLocked(const std::vector<WString>& versions)
+{
+    std::string body;
+    for (const WString& version : versions)
+        AppendVersion(version, body);
+    return WriteLocked(body);
 }
 
 HRESULT CLibSkippedVersions::Add(const WString& version)
@@ -55,28 +60,46 @@ HRESULT CLibSkippedVersions::Add(const WString& version)
     if (!platform::IsXmlText(version))
         return E_INVALIDARG;  // the file could not carry it: nothing changes
     return Locked([&] {
-        std::vector<WString> versions;
-        const HRESULT hr = LoadVersionsLocked(versions);
-        if (hr != S_OK)
-            return FAILED(hr) ? hr : HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-        versions.push_back(version);
-        return SaveVersionsLocked(versions);
+        HRESULT hr = RefreshVersionsLocked();
+        if (FAILED(hr))
+            return hr;  // busy or not readable: never overwritten
+        if (ContentLocked() == Content::Foreign)
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);  // another program's file
+        // Kept as the file will give it back.
+        std::string markup;
+        AppendVersion(version, markup);
+        std::vector<WString> added;
+        if (FAILED(hr = ReadBackLocked(markup, [&](IXMLDOMNode* root) { return ReadVersions(root, added); })))
+            return hr;
+        if (added.size() != 1)
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        m_versions.push_back(std::move(added.front()));
+        hr = WriteVersionsLocked(m_versions);
+        if (FAILED(hr))
+            m_versions.pop_back();  // the file is as it was
+        return hr;
     });
 }
 
 HRESULT CLibSkippedVersions::Clear()
 {
-    return Locked([&] { return ClearLocked(); });
+    return Locked([&] {
+        HRESULT hr = RefreshVersionsLocked();
+        if (SUCCEEDED(hr))
+            hr = WriteVersionsLocked({});
+        if (SUCCEEDED(hr))
+            m_versions.clear();
+        return hr;
+    });
 }
 
 HRESULT CLibSkippedVersions::Read(std::vector<WString>& out)
 {
     return Locked([&] {
-        std::vector<WString> versions;
-        const HRESULT hr = LoadVersionsLocked(versions);
+        const HRESULT hr = RefreshVersionsLocked();
         if (FAILED(hr))
             return hr;
-        out = std::move(versions);
+        out = m_versions;  // another program's file reads as empty
         return S_OK;
     });
 }

@@ -1,7 +1,8 @@
 // The skipped-versions store: the versions the user chose to skip, kept in
 // SkippedVersions.xml in the data folder (root SkippedVersions, one `ver`
-// element per version, in the order of adding). The file is the state: every
-// operation reloads it, every change rewrites it whole.
+// element per version, in the order of adding). The file is the state: each
+// operation reads it again when it changed since the store last read or
+// wrote it, and every change rewrites it whole.
 #pragma once
 
 #include <vector>
@@ -38,10 +39,14 @@ public:
     HRESULT Read(std::vector<platform::WString>& out);
 
 private:
-    // Lock held: the versions the file holds; S_FALSE for another program's
-    // file (read as empty, never replaced by an add).
-    HRESULT LoadVersionsLocked(std::vector<platform::WString>& versions);
-    HRESULT SaveVersionsLocked(const std::vector<platform::WString>& versions);
+    // Lock held: m_versions as the file holds them now (RefreshLocked).
+    HRESULT RefreshVersionsLocked();
+    // Lock held: writes the file holding `versions`.
+    HRESULT WriteVersionsLocked(const std::vector<platform::WString>& versions);
+
+    // The versions the file holds, as the store last read or wrote it;
+    // under the store's lock.
+    std::vector<platform::WString> m_versions;
 };
 
 // The module's skipped-versions store (defined with the other module objects).

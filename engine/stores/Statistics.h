@@ -56,13 +56,21 @@ public:
     // attaches g_settings (read by any thread, hence atomic).
     std::atomic<CLibSettings*> m_pSettings{nullptr};
 
-private:
-    // Lock held: loads the file, its root and its records (every element
-    // child of the root). S_FALSE when there are none to find (missing,
-    // unparsable or foreign file).
-    HRESULT LoadRecordsLocked(platform::XmlDocument& doc, platform::ComPtr<IXMLDOMNode>& root,
-                              std::vector<platform::ComPtr<IXMLDOMNode>>& records);
+    // One record: its tag and its value.
+    struct Record {
+        platform::WString tag;
+        platform::WString value;
+    };
 
+private:
+    // Lock held: m_records as the file holds them now (RefreshLocked).
+    HRESULT RefreshRecordsLocked();
+    // Lock held: writes the file holding `records`.
+    HRESULT WriteRecordsLocked(const std::vector<Record>& records);
+
+    // The records the file holds, as the store last read or wrote it; under
+    // the store's lock.
+    std::vector<Record> m_records;
     unsigned long m_resets = 0;  // times the file was replaced by a fresh one, under the lock
 };
 

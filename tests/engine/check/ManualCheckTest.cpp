@@ -386,6 +386,28 @@ TEST_F(ManualCheckTest, ReadsEveryTagFromOneFetchOfTheManifest)
     Stats_Clear();
 }
 
+// Skip adds the offered version to the list, which each add rewrites whole:
+// 800 checks answered with skip cost the process no memory that stays.
+TEST_F(ManualCheckTest, EightHundredChecksAnsweredWithSkipLeaveNoMemoryBehind)
+{
+    g_settings.Set(&SettingsFields::timerUpdate, static_cast<int>(CHECK_NO));
+    choiceAnswer = CHOICE_SKIP;
+    // The first checks settle what the system makes once (the connection,
+    // the thread's and the parser's first use).
+    for (int i = 0; i < 20; ++i)
+        RunManualCheck();
+    const size_t before = testenv::PrivateBytes();
+    for (int i = 0; i < 800; ++i)
+        RunManualCheck();
+    const size_t after = testenv::PrivateBytes();
+    EXPECT_LT(after, before + 2 * 1024 * 1024) << before << " -> " << after;
+    EXPECT_EQ(820, choiceCalls.load());
+    const std::vector<std::wstring> skipped = Skipped();
+    EXPECT_EQ(820u, skipped.size());
+    EXPECT_EQ(std::vector<std::wstring>(skipped.size(), L"2.0"), skipped);
+    EXPECT_TRUE(Errors().empty());
+}
+
 // Update_ShowUpdateDlg: the what's-new link is needed before anybody is
 // asked; the host's answer comes back as it left it, and the checks act on
 // values outside -1..3 as on -1.
