@@ -176,6 +176,32 @@ TEST_F(XmlFiles, AReplacedFileIsKnownByItsIdentityUntilAnotherWriteChangesIt)
     testenv::RemoveFile(other);
 }
 
+// A document with its declaration, saved again and again: nothing of it
+// stays in the process (MSXML under Wine keeps the whole of a document it
+// saved with a declaration node of its own making).
+TEST_F(XmlFiles, SavingADeclaredDocumentLeavesNoMemoryBehind)
+{
+    auto save = [this] {
+        XmlDocument doc;
+        platform::ComPtr<IXMLDOMNode> root;
+        if (doc.Create() != S_OK || doc.AppendDeclaration() != S_OK || doc.AppendElement(nullptr, L"r", &root) != S_OK)
+            return false;
+        for (int i = 0; i < 5000; ++i) {
+            if (FAILED(doc.AppendTextElement(root.Get(), L"v", L"1." + std::to_wstring(i))))
+                return false;
+        }
+        return doc.SaveReplacing(path) == S_OK;
+    };
+    ASSERT_TRUE(save());  // what the parser makes once
+    const size_t before = testenv::PrivateBytes();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(save());
+    const size_t after = testenv::PrivateBytes();
+    EXPECT_LT(after, before + 2 * 1024 * 1024) << before << " -> " << after;
+    EXPECT_EQ(0u, testenv::ReadBytes(path).find("<?xml version='1.0' encoding='utf-8'?>"));
+    EXPECT_TRUE(testenv::XmlFileHasRoot(path, L"r"));
+}
+
 TEST_F(XmlFiles, ASaveThatWouldNotParseBackLeavesTheOldFile)
 {
     testenv::WriteBytes(path, "<?xml version='1.0'?><r><v>old</v></r>");
