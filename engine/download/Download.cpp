@@ -73,8 +73,8 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
         f.m_downloadHost = host;
         f.m_downloadPath = path;
         f.m_downloadScheme = scheme;
-        f.installFilePath = destFolder;
     });
+    g_settings.SetDownloadPath(destFolder);
     g_downloadParams.pSettings = &g_settings;
     g_downloadParams.pProgressDlg = &g_downloadProgressDlg;
     g_downloadParams.showProgress = showProgress;
