@@ -11,7 +11,9 @@
 #include "platform/WideString.h"
 #include "engine/stores/XmlStore.h"
 
-class CLibSkippedVersions : public XmlStore {
+struct SkippedVersionFormat;  // the `ver` elements (SkippedVersions.cpp)
+
+class CLibSkippedVersions : public XmlEntryStore<platform::WString, SkippedVersionFormat> {
 public:
     // Builds the path and creates the data folder, and the file holding the
     // empty list when it is missing. An existing file is not touched.
@@ -38,15 +40,6 @@ public:
     // fails and leaves `out` as it was.
     HRESULT Read(std::vector<platform::WString>& out);
 
-private:
-    // Lock held: m_versions as the file holds them now (RefreshLocked).
-    HRESULT RefreshVersionsLocked();
-    // Lock held: writes the file holding `versions`.
-    HRESULT WriteVersionsLocked(const std::vector<platform::WString>& versions);
-
-    // The versions the file holds, as the store last read or wrote it;
-    // under the store's lock.
-    std::vector<platform::WString> m_versions;
 };
 
 // The module's skipped-versions store (defined with the other module objects).

@@ -7,7 +7,6 @@
 using platform::ComPtr;
 using platform::WString;
 using platform::XmlDocument;
-using Record = CLibStatistics::Record;
 
 namespace {
 
@@ -22,59 +21,40 @@ WString RecordField(IXMLDOMNode* record, const wchar_t* name)
     return text;
 }
 
-// Every element child of the root is a record, in document order; none for
-// a file without the store's root.
-HRESULT ReadRecords(IXMLDOMNode* root, std::vector<Record>& records)
-{
-    records.clear();
-    if (!root)
-        return S_OK;
-    std::vector<ComPtr<IXMLDOMNode>> nodes;
-    const HRESULT hr = XmlDocument::ElementChildren(root, nullptr, nodes);
-    if (FAILED(hr))
-        return hr;
-    records.reserve(nodes.size());
-    for (const ComPtr<IXMLDOMNode>& node : nodes)
-        records.push_back(Record{RecordField(node.Get(), L"tag"), RecordField(node.Get(), L"val")});
-    return S_OK;
-}
-
-void AppendRecord(const Record& record, std::string& out)
-{
-    out += "<Node><tag>";
-    platform::AppendXmlText(record.tag, out);
-    out += "</tag><val>";
-    platform::AppendXmlText(record.value, out);
-    out += "</val></Node>\r\n";
-}
-
 }  // namespace
 
-CLibStatistics::CLibStatistics() : XmlStore(L"Statistics.xml", L"Statistics") {}
+// Every element child of the root is a record, in document order.
+struct StatisticsRecordFormat {
+    static HRESULT Read(IXMLDOMNode* root, std::vector<StatisticsRecord>& records)
+    {
+        std::vector<ComPtr<IXMLDOMNode>> nodes;
+        const HRESULT hr = XmlDocument::ElementChildren(root, nullptr, nodes);
+        if (FAILED(hr))
+            return hr;
+        records.reserve(nodes.size());
+        for (const ComPtr<IXMLDOMNode>& node : nodes)
+            records.push_back(StatisticsRecord{RecordField(node.Get(), L"tag"), RecordField(node.Get(), L"val")});
+        return S_OK;
+    }
 
-HRESULT CLibStatistics::RefreshRecordsLocked()
-{
-    return RefreshLocked([this](IXMLDOMNode* root) { return ReadRecords(root, m_records); });
-}
+    static void Append(const StatisticsRecord& record, std::string& markup)
+    {
+        markup += "<Node><tag>";
+        platform::AppendXmlText(record.tag, markup);
+        markup += "</tag><val>";
+        platform::AppendXmlText(record.value, markup);
+        markup += "</val></Node>\r\n";
+    }
+};
 
-HRESULT CLibStatistics::WriteRecordsLocked(const std::vector<Record>& records)
-{
-    std::string body;
-    for (const Record& record : records)
-        AppendRecord(record, body);
-    return WriteLocked(body);
-}
+CLibStatistics::CLibStatistics() : XmlEntryStore(L"Statistics.xml", L"Statistics") {}
 
 HRESULT CLibStatistics::ResetFile()
 {
     return Locked([&] {
-        HRESULT hr = RefreshRecordsLocked();
+        const HRESULT hr = ClearEntriesLocked();
         if (SUCCEEDED(hr))
-            hr = WriteRecordsLocked({});
-        if (SUCCEEDED(hr)) {
-            m_records.clear();
             ++m_resets;
-        }
         return hr;
     });
 }
@@ -84,31 +64,11 @@ bool CLibStatistics::AddRecord(const WString& tag, const WString& value)
     if (!platform::IsXmlText(tag) || !platform::IsXmlText(value))
         return false;  // the file could not carry it: nothing changes
     const HRESULT result = Locked([&] {
-        HRESULT hr = RefreshRecordsLocked();
-        if (FAILED(hr))
-            return hr;  // busy or not readable: never overwritten
-        if (ContentLocked() == Content::Foreign)
-            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);  // another program's file
-        // Kept as the file will give it back.
-        std::string markup;
-        AppendRecord(Record{tag, value}, markup);
-        std::vector<Record> added;
-        if (FAILED(hr = ReadBackLocked(markup, [&](IXMLDOMNode* root) { return ReadRecords(root, added); })))
-            return hr;
-        if (added.size() != 1)
-            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-        // A missing or unparsable file: nothing readable is lost, and the
-        // store starts again from no records.
-        const bool replacing = ContentLocked() == Content::Replaceable;
-        m_records.push_back(std::move(added.front()));
-        hr = WriteRecordsLocked(m_records);
-        if (FAILED(hr)) {
-            m_records.pop_back();  // the file is as it was
-            return hr;
-        }
-        if (replacing)
-            ++m_resets;
-        return S_OK;
+        bool replaced = false;
+        const HRESULT hr = AppendLocked(StatisticsRecord{tag, value}, replaced);
+        if (SUCCEEDED(hr) && replaced)
+            ++m_resets;  // the records of the broken file are gone
+        return hr;
     });
     return result == S_OK;
 }
@@ -118,14 +78,14 @@ HRESULT CLibStatistics::ReadAll(std::vector<WString>& tags, std::vector<WString>
     return Locked([&] {
         if (resetMark)
             *resetMark = m_resets;
-        const HRESULT hr = RefreshRecordsLocked();
+        const HRESULT hr = RefreshEntriesLocked();
         if (FAILED(hr))
             return hr;
         if (ContentLocked() != Content::Root)
             return S_FALSE;
         std::vector<WString> readTags;
         std::vector<WString> readValues;
-        for (const Record& record : m_records) {
+        for (const StatisticsRecord& record : m_entries) {
             readTags.push_back(record.tag);
             readValues.push_back(record.value);
         }
@@ -140,16 +100,16 @@ HRESULT CLibStatistics::RemoveSentRecords(size_t count, unsigned long resetMark)
     return Locked([&] {
         if (resetMark != m_resets || count == 0)
             return S_FALSE;
-        HRESULT hr = RefreshRecordsLocked();
+        HRESULT hr = RefreshEntriesLocked();
         if (FAILED(hr))
             return hr;
         if (ContentLocked() != Content::Root)
             return S_FALSE;
-        const size_t removed = count < m_records.size() ? count : m_records.size();
-        std::vector<Record> kept(m_records.begin() + static_cast<std::ptrdiff_t>(removed), m_records.end());
-        if (FAILED(hr = WriteRecordsLocked(kept)))
+        const size_t removed = count < m_entries.size() ? count : m_entries.size();
+        std::vector<StatisticsRecord> kept(m_entries.begin() + static_cast<std::ptrdiff_t>(removed), m_entries.end());
+        if (FAILED(hr = WriteEntriesLocked(kept)))
             return hr;  // the file keeps every record
-        m_records = std::move(kept);
+        m_entries = std::move(kept);
         return S_OK;
     });
 }

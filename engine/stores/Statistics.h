@@ -14,7 +14,14 @@
 
 class CLibSettings;
 
-class CLibStatistics : public XmlStore {
+// One record: its tag and its value.
+struct StatisticsRecord {
+    platform::WString tag;
+    platform::WString value;
+};
+struct StatisticsRecordFormat;  // the Node elements (Statistics.cpp)
+
+class CLibStatistics : public XmlEntryStore<StatisticsRecord, StatisticsRecordFormat> {
 public:
     // Builds the path and creates the data folder, and the empty document
     // when the file is missing. An existing file is not touched.
@@ -56,21 +63,7 @@ public:
     // attaches g_settings (read by any thread, hence atomic).
     std::atomic<CLibSettings*> m_pSettings{nullptr};
 
-    // One record: its tag and its value.
-    struct Record {
-        platform::WString tag;
-        platform::WString value;
-    };
-
 private:
-    // Lock held: m_records as the file holds them now (RefreshLocked).
-    HRESULT RefreshRecordsLocked();
-    // Lock held: writes the file holding `records`.
-    HRESULT WriteRecordsLocked(const std::vector<Record>& records);
-
-    // The records the file holds, as the store last read or wrote it; under
-    // the store's lock.
-    std::vector<Record> m_records;
     unsigned long m_resets = 0;  // times the file was replaced by a fresh one, under the lock
 };
 

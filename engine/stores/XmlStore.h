@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "platform/Com.h"
@@ -91,4 +92,81 @@ private:
     // store's entries describe it (nothing known at first).
     platform::FileIdentity m_identity;
     Content m_content = Content::Replaceable;
+};
+
+// A store of entries of one kind, kept as plain values under the store's
+// lock. `Format` gives the entries' markup:
+//   static HRESULT Read(IXMLDOMNode* root, std::vector<Entry>& entries);
+//     appends the entries below the root, in file order;
+//   static void Append(const Entry& entry, std::string& markup);
+//     one entry's markup, in UTF-8, its texts checked by the caller.
+template <typename Entry, typename Format>
+class XmlEntryStore : public XmlStore {
+protected:
+    using XmlStore::XmlStore;
+
+    // Lock held: m_entries as the file holds them now.
+    HRESULT RefreshEntriesLocked()
+    {
+        return RefreshLocked([this](IXMLDOMNode* root) { return ReadEntries(root, m_entries); });
+    }
+
+    // Lock held: writes the file holding `entries` (m_entries unchanged).
+    HRESULT WriteEntriesLocked(const std::vector<Entry>& entries)
+    {
+        std::string body;
+        for (const Entry& entry : entries)
+            Format::Append(entry, body);
+        return WriteLocked(body);
+    }
+
+    // Lock held: appends `entry`, kept as a reading of the file will give it
+    // back, and writes the file. A missing or unparsable file is replaced by
+    // one holding just this entry (`replaced` then true). A file that cannot
+    // be read, or another program's, is left as it is and the call fails;
+    // m_entries then still describe the file.
+    HRESULT AppendLocked(const Entry& entry, bool& replaced)
+    {
+        HRESULT hr = RefreshEntriesLocked();
+        if (FAILED(hr))
+            return hr;  // busy or not readable: never overwritten
+        if (ContentLocked() == Content::Foreign)
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);  // another program's file
+        std::string markup;
+        Format::Append(entry, markup);
+        std::vector<Entry> added;
+        if (FAILED(hr = ReadBackLocked(markup, [&](IXMLDOMNode* root) { return ReadEntries(root, added); })))
+            return hr;
+        if (added.size() != 1)
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        replaced = ContentLocked() == Content::Replaceable;
+        m_entries.push_back(std::move(added.front()));
+        if (FAILED(hr = WriteEntriesLocked(m_entries)))
+            m_entries.pop_back();  // the file is as it was
+        return hr;
+    }
+
+    // Lock held: empties the file, unless it cannot be read (busy, no
+    // access, a document type declared): it is then left as it is.
+    HRESULT ClearEntriesLocked()
+    {
+        HRESULT hr = RefreshEntriesLocked();
+        if (SUCCEEDED(hr))
+            hr = WriteEntriesLocked({});
+        if (SUCCEEDED(hr))
+            m_entries.clear();
+        return hr;
+    }
+
+    // The entries the file holds, as the store last read or wrote it; under
+    // the store's lock.
+    std::vector<Entry> m_entries;
+
+private:
+    // The entries below `root`; none for a file without the store's root.
+    static HRESULT ReadEntries(IXMLDOMNode* root, std::vector<Entry>& entries)
+    {
+        entries.clear();
+        return root ? Format::Read(root, entries) : S_OK;
+    }
 };
