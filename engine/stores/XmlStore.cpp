@@ -48,30 +48,29 @@ XmlStore::XmlStore(const wchar_t* fileName, const wchar_t* rootName)
 HRESULT XmlStore::RefreshLocked(const EntryReader& take)
 {
     XmlDocument doc;  // created only when the file must be parsed
-    HRESULT hr = S_OK;
     HRESULT error = S_OK;
     FileIdentity identity = m_identity;
-    ComPtr<IXMLDOMNode> root;
-    switch (doc.LoadFileIfChanged(m_path, identity, &error)) {
-    case XmlFileState::Unchanged:
+    const XmlFileState state = doc.LoadFileIfChanged(m_path, identity, &error);
+    if (state == XmlFileState::Unchanged)
         return S_OK;
+    // Known again only once the store's entries describe the file as it is.
+    m_identity = FileIdentity();
+    ComPtr<IXMLDOMNode> root;
+    HRESULT hr = S_OK;
+    switch (state) {
+    case XmlFileState::Unchanged:
     case XmlFileState::Unreadable:
-        m_identity = FileIdentity();
-        return error;
+        return FAILED(error) ? error : E_FAIL;
     case XmlFileState::Missing:
     case XmlFileState::Malformed:
         m_content = Content::Replaceable;
         break;
     case XmlFileState::Loaded:
-        if (FAILED(hr = XmlDocument::FirstElementChild(doc.Root(), m_rootName, root))) {
-            m_identity = FileIdentity();
+        if (FAILED(hr = XmlDocument::FirstElementChild(doc.Root(), m_rootName, root)))
             return hr;
-        }
         m_content = hr == S_OK ? Content::Root : Content::Foreign;
         break;
     }
-    // Known only once the store's entries describe it.
-    m_identity = FileIdentity();
     if (FAILED(hr = take(m_content == Content::Root ? root.Get() : nullptr)))
         return hr;
     m_identity = identity;
