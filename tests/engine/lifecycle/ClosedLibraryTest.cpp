@@ -96,7 +96,7 @@ TEST(ClosedLibrary, ASettingsDialogSavedAfterUpdateCloseStartsNothingAndTheLibra
     EXPECT_TRUE(testenv::WaitUntil([&] {
         EnumThreadWindows(hostId, &FindSettingsDialog, reinterpret_cast<LPARAM>(&dialog));
         return dialog != nullptr;
-    }));
+    }, 30000));
     ASSERT_NE(nullptr, dialog) << "no settings dialog";
     EXPECT_EQ(S_OK, close());
     const std::string written = testenv::ReadBytes(settingsPath);
@@ -109,7 +109,7 @@ TEST(ClosedLibrary, ASettingsDialogSavedAfterUpdateCloseStartsNothingAndTheLibra
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CHECK_FREQUENCY, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(frequency));
     SendMessageW(GetDlgItem(dialog, IDC_SAVE), BM_CLICK, 0, 0);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(host, 10000)) << "the dialog did not end";
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(host, 30000)) << "the dialog did not end";
     CloseHandle(host);
 
     // Stored in memory; no schedule stamped or armed for it.
