@@ -204,7 +204,10 @@ VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
    end in time (one still inside a host callback, or in a network call the
    platform cannot interrupt) keeps the library loaded until it ends, and
    calls no callback, shows nothing and changes no setting on the way. A
-   check waiting in OnUserChoice then has its answer dropped.
+   check waiting in OnUserChoice then has its answer dropped. From then on
+   until the next Update_Init the library starts no worker thread and arms
+   no timer: a check, download, statistics request or schedule asked for
+   meanwhile does not start.
    Arguments: none.
    Result: the HRESULT of the write (S_OK once it is saved).
    Ownership: nothing is handed over.
@@ -221,7 +224,8 @@ VANTREL_API HRESULT WINAPI Update_Close(void);
    Result: true when it was stored; false for another VARIANT type (nothing
    stored) and when it could not be (the file is busy, not readable, not
    writable, or is not a skipped-versions file): the file is then left as
-   it was.
+   it was. A file that does not parse is replaced by one holding just this
+   version (what it held is lost); a busy one never is.
    Ownership: the VARIANT is cleared in every case: the caller must not
    clear or reuse it afterwards.
    Thread: the caller's; any thread. */
@@ -708,6 +712,10 @@ VANTREL_API void WINAPI Update_GetTimer(VARIANT* when, VARIANT* next);
    (the parent window is let go of) and the schedule is armed for that
    frequency. Returns at once, showing nothing, while the dialog is already
    open or Update_Close runs. Settings.xml is written by Update_Close.
+   Saved after Update_Close (the dialog still open on one thread while
+   another closed the library), it stores into memory only and stops and
+   arms nothing: only a later Update_Close writes the change, and an
+   Update_Init before that reads Settings.xml anew, so the change is lost.
    Arguments: none.
    Result: none.
    Ownership: nothing is handed over.

@@ -18,6 +18,7 @@ namespace {
 struct Registry {
     CriticalSection lock;
     std::vector<std::shared_ptr<WorkerThread>> running;
+    bool refusing = false;
 };
 
 Registry g_registry;
@@ -55,6 +56,11 @@ std::shared_ptr<WorkerThread> WorkerThread::Start(Body body)
 
     Registry& registry = TheRegistry();
     ScopedLock hold(registry.lock);
+    if (registry.refusing) {
+        FreeLibrary(pin);
+        SetLastError(ERROR_INVALID_STATE);
+        return nullptr;
+    }
     // Registered before the thread exists, so that nothing can fail once it
     // runs. The thread starts at once (a suspended one would have to be
     // resumed, which can fail and leave it pinning the module for ever); its
@@ -94,6 +100,20 @@ DWORD WINAPI WorkerThread::Trampoline(void* parameter)
 bool WorkerThread::Wait(DWORD milliseconds) const
 {
     return WaitForSingleObject(m_handle.Get(), milliseconds) == WAIT_OBJECT_0;
+}
+
+void RefuseNewWorkers(bool refuse)
+{
+    Registry& registry = TheRegistry();
+    ScopedLock hold(registry.lock);
+    registry.refusing = refuse;
+}
+
+bool NewWorkersRefused()
+{
+    Registry& registry = TheRegistry();
+    ScopedLock hold(registry.lock);
+    return registry.refusing;
 }
 
 std::vector<std::shared_ptr<WorkerThread>> RunningWorkers()

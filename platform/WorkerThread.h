@@ -22,8 +22,8 @@ class WorkerThread {
 public:
     using Body = std::function<DWORD()>;
 
-    // Starts `body` on a new thread. Null when the thread cannot be created
-    // (nothing runs then).
+    // Starts `body` on a new thread. Null when the thread cannot be created,
+    // or new workers are refused (nothing runs then).
     static std::shared_ptr<WorkerThread> Start(Body body);
 
     ~WorkerThread() = default;
@@ -59,6 +59,14 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_abandoned{false};
 };
+
+// While refused, WorkerThread::Start starts nothing (null, last error
+// ERROR_INVALID_STATE), whoever asks: for a library that its host has
+// closed, so that nothing of it runs on, or keeps it loaded, until the host
+// opens it again. The registry lock orders a refusal against every start:
+// a worker registered before it is among RunningWorkers() afterwards.
+void RefuseNewWorkers(bool refuse);
+bool NewWorkersRefused();
 
 // The threads that are running now (started through WorkerThread::Start and
 // not yet ended), for whoever has to wait for all of them.

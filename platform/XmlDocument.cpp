@@ -9,47 +9,6 @@ namespace platform {
 
 namespace {
 
-WString FolderOf(const WString& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == WString::npos ? WString(L".") : path.substr(0, slash);
-}
-
-// Whether an existing file may be replaced: not read-only and not held open
-// by anyone who refuses its deletion. The move checks the same on Windows;
-// asking first gives the same answer everywhere.
-HRESULT CheckReplaceable(const WString& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return S_OK;  // a new file
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
-        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    const UniqueHandle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file ? S_OK : LastErrorResult();
-}
-
-// Whether the file just written parses, as the library will read it.
-HRESULT ParsesBack(const WString& path)
-{
-    XmlDocument written;
-    HRESULT hr = written.Create();
-    if (FAILED(hr))
-        return hr;
-    HRESULT error = S_OK;
-    switch (written.LoadFile(path, &error)) {
-    case XmlFileState::Loaded:
-        return S_OK;
-    case XmlFileState::Unreadable:
-        return error;
-    case XmlFileState::Missing:
-    case XmlFileState::Malformed:
-        break;
-    }
-    return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-}
-
 // Appends to `out` the element children of `parent` (only those named `name`
 // when given), in document order, until `limit` have been found.
 HRESULT CollectElementChildren(IXMLDOMNode* parent, const wchar_t* name, size_t limit,
@@ -222,9 +181,36 @@ HRESULT ProtectFromDocumentTypes(IXMLDOMDocument* document)
 
 }  // namespace
 
+UniqueHandle OpenXmlFileForReading(const WString& path, HRESULT& failure)
+{
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    failure = S_OK;
+    if (!file) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+            failure = ErrorResult(code);
+    }
+    return file;
+}
+
+HRESULT ReadFileToEnd(HANDLE file, std::string& bytes)
+{
+    char buffer[16384];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+            return LastErrorResult();
+        if (got == 0)
+            return S_OK;
+        bytes.append(buffer, got);
+    }
+}
+
 HRESULT XmlDocument::Create()
 {
     m_documentNode.Reset();
+    m_declared = false;
     HRESULT hr = CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument,
                                   reinterpret_cast<void**>(m_document.Out()));
     if (SUCCEEDED(hr))
@@ -245,34 +231,17 @@ XmlFileState XmlDocument::LoadFile(const WString& path, HRESULT* error)
 {
     HRESULT ignored = S_OK;
     HRESULT& failure = error ? *error : ignored;
-    failure = S_OK;
+    UniqueHandle file = OpenXmlFileForReading(path, failure);
+    if (!file)
+        return FAILED(failure) ? XmlFileState::Unreadable : XmlFileState::Missing;
+    return LoadOpenFile(file.Get(), failure);
+}
 
-    // Write sharing is refused: a file that someone is writing in place is
-    // busy, and half of it must not be taken for a broken file. Delete sharing
-    // lets another save replace the file while the old bytes are read.
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-            return XmlFileState::Missing;
-        failure = ErrorResult(code);
-        return XmlFileState::Unreadable;
-    }
+XmlFileState XmlDocument::LoadOpenFile(HANDLE file, HRESULT& failure)
+{
     std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
-            failure = LastErrorResult();
-            return XmlFileState::Unreadable;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    file.Reset();
-
+    if (FAILED(failure = ReadFileToEnd(file, bytes)))
+        return XmlFileState::Unreadable;
     const HRESULT hr = LoadBytes(bytes);
     if (hr == S_OK)
         return XmlFileState::Loaded;
@@ -327,46 +296,12 @@ HRESULT XmlDocument::LoadXml(const WString& text)
     return RefuseDocumentType(m_document.Get(), m_document->loadXML(source.Get(), &ok));
 }
 
-HRESULT XmlDocument::SaveReplacing(const WString& path)
-{
-    if (!m_document)
-        return E_POINTER;
-    if (path.empty())
-        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);  // never a file in the current folder
-    wchar_t temporary[MAX_PATH];
-    if (!GetTempFileNameW(FolderOf(path).c_str(), L"vtu", 0, temporary))
-        return LastErrorResult();
-    Variant target;
-    *target.Get() = Variant::MakeBstr(temporary);
-    HRESULT hr = m_document->save(*target.Get());
-    // The writer may turn a text into bytes that no parser reads back; such
-    // a file must never replace one that could be read.
-    if (hr == S_OK)
-        hr = ParsesBack(temporary);
-    if (hr == S_OK)
-        hr = CheckReplaceable(path);
-    if (hr == S_OK && !MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        hr = LastErrorResult();
-    if (hr != S_OK) {
-        DeleteFileW(temporary);
-        if (SUCCEEDED(hr))
-            hr = E_FAIL;
-    }
-    return hr;
-}
-
 HRESULT XmlDocument::AppendDeclaration()
 {
     if (!m_document)
         return E_POINTER;
-    Bstr target(L"xml");
-    Bstr data(L"version='1.0' encoding='utf-8'");
-    ComPtr<IXMLDOMProcessingInstruction> instruction;
-    HRESULT hr = m_document->createProcessingInstruction(target.Get(), data.Get(), instruction.Out());
-    if (FAILED(hr))
-        return hr;
-    ComPtr<IXMLDOMNode> added;
-    return m_document->appendChild(instruction.Get(), added.Out());
+    m_declared = true;
+    return S_OK;
 }
 
 HRESULT XmlDocument::AppendElement(IXMLDOMNode* parent, const WString& name, ComPtr<IXMLDOMNode>* out)

@@ -1,6 +1,9 @@
 // A fresh MSXML DOM document per operation, with the few building and
-// reading steps the library's XML files need, the one-pass read of a file,
-// and the replace-by-rename save.
+// reading steps the library's XML files need, the one-pass read of a file
+// (and the identity that tells whether it changed since), and the
+// replace-by-rename save with its check of what was written. The file side
+// of the last two is in XmlFile.cpp, which a program that only reads (the
+// launcher) does not link.
 #pragma once
 
 #include <string>
@@ -9,6 +12,7 @@
 #include <msxml.h>
 
 #include "platform/Com.h"
+#include "platform/Handle.h"
 #include "platform/WideString.h"
 
 namespace platform {
@@ -19,7 +23,53 @@ enum class XmlFileState {
     Missing,     // no such file
     Malformed,   // read completely, but it does not parse (an empty file too)
     Unreadable,  // exists but is not to be read: held open, no access, a document type declared
+    Unchanged,   // LoadFileIfChanged only: still the state the caller read or wrote last; nothing read
 };
+
+// What tells one state of a file from another without reading it: its size
+// and its last write time. (Which file it is, its volume and index, costs a
+// query of the volume each time, as much as the rest of a small save.)
+struct FileIdentity {
+    ULONGLONG size = 0;
+    ULONGLONG lastWrite = 0;
+    bool known = false;  // false: no state of the file is known
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return known && other.known && size == other.size && lastWrite == other.lastWrite;
+    }
+};
+
+// Opens one of the library's XML files for reading it whole, as every reader
+// of them does. Write sharing is refused: a file that someone is writing in
+// place is busy, and half of it must not be taken for a broken file. Delete
+// sharing lets a save replace the file while the old bytes are read. No
+// handle: the file is missing (`failure` S_OK) or cannot be read (`failure`
+// says why).
+UniqueHandle OpenXmlFileForReading(const WString& path, HRESULT& failure);
+// Appends what is left of the open file to `bytes`.
+HRESULT ReadFileToEnd(HANDLE file, std::string& bytes);
+
+// How a replacement checks the file it wrote before it moves it into place.
+enum class WrittenCheck {
+    Parses,     // it parses back (for bytes the caller did not check itself)
+    SameBytes,  // it reads back as the bytes given (for bytes the caller
+                // serialised from texts it checked on their way in)
+};
+
+// Writes `bytes` to a temporary file beside `path`, reads it back, checks it
+// as `check` says, and moves it over `path` (MoveFileExW, replacing, written
+// through), so that a failed save leaves the old file as it was and no save
+// leaves a file the library cannot read; a file that is read-only or held
+// open by someone who refuses its deletion is never replaced. Returns the
+// HRESULT of the first step that failed (ERROR_INVALID_DATA for a file
+// that does not read back as it must). `written`, when given, receives the
+// identity of the file now at `path` once it was replaced.
+HRESULT ReplaceFileWith(const WString& path, const std::string& bytes, WrittenCheck check,
+                        FileIdentity* written = nullptr);
+
+// The declaration every XML file of the library starts with.
+const char kXmlDeclaration[] = "<?xml version='1.0' encoding='utf-8'?>\r\n";
 
 // What loading answers for a document that declares a document type
 // (ERROR_INVALID_DATA as an HRESULT).
@@ -44,6 +94,13 @@ public:
     // receives why an Unreadable file could not be read. Only Missing and
     // Malformed may be answered with a fresh file.
     XmlFileState LoadFile(const WString& path, HRESULT* error = nullptr);
+    // LoadFile for a caller that keeps what it read: `identity` holds that
+    // of the state it knows (or nothing known). When the file still has it,
+    // nothing is read and the answer is Unchanged; otherwise the file is
+    // loaded as LoadFile does (the document created first when Create was
+    // not called), and `identity` receives that of the state read (nothing
+    // known when it is Missing or Unreadable).
+    XmlFileState LoadFileIfChanged(const WString& path, FileIdentity& identity, HRESULT* error = nullptr);
 
     // Parses a document's bytes (its encoding as the declaration or a
     // byte-order mark says) or its text. S_OK when it parsed; anything else
@@ -51,14 +108,15 @@ public:
     HRESULT LoadBytes(const std::string& bytes);
     HRESULT LoadXml(const WString& text);
 
-    // Writes the document to a temporary file beside `path`, checks that the
-    // file parses back, and moves it over the old file, so that a failed save
-    // leaves the old file as it was and no save ever leaves a file the
-    // library cannot read. Returns the HRESULT of the first step that failed
-    // (ERROR_INVALID_DATA for bytes that do not parse back).
+    // The document serialised in UTF-8 (after the declaration, when one was
+    // appended), replacing `path` as ReplaceFileWith does, checked by parsing
+    // it back.
     HRESULT SaveReplacing(const WString& path);
 
-    // The declaration <?xml version='1.0' encoding='utf-8'?>, appended first.
+    // The declaration kXmlDeclaration, first in the saved file. It is written
+    // by the save rather than kept as a node of the document: MSXML under
+    // Wine keeps the whole of a document it saved with a declaration node
+    // made this way (megabytes a save for a store of 10,000 entries).
     HRESULT AppendDeclaration();
 
     // Appends a new element `name` to `parent` (the document when null) and
@@ -91,8 +149,12 @@ public:
     IXMLDOMNode* Root() const;  // the document as a node, for selections
 
 private:
+    // Reads the open file whole and parses it; what it held.
+    XmlFileState LoadOpenFile(HANDLE file, HRESULT& failure);
+
     ComPtr<IXMLDOMDocument> m_document;
     ComPtr<IXMLDOMNode> m_documentNode;
+    bool m_declared = false;
 };
 
 // Plain XML names only: letters, digits, '_', '-', '.', not starting with a

@@ -1,5 +1,8 @@
-// Whether a text can be stored in an XML 1.0 document and read back.
+// Texts in XML documents the library writes itself: whether a text can be
+// stored and read back, and the text as the document's character data.
 #pragma once
+
+#include <string>
 
 #include "platform/WideString.h"
 
@@ -10,5 +13,10 @@ namespace platform {
 // is not part of a pair. Stores refuse such texts instead of writing a file
 // that no longer parses.
 bool IsXmlText(const WString& text);
+
+// Appends `text`, which must pass IsXmlText, to `out` as the character data
+// of an element in UTF-8: '&', '<' and '>' escaped, and CR written as a
+// character reference, since a parser turns a CR in the markup into LF.
+void AppendXmlText(const WString& text, std::string& out);
 
 }  // namespace platform

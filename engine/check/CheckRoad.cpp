@@ -85,6 +85,11 @@ private:
     std::shared_ptr<DownloadRecord> DownloadInstaller(bool showProgress);
     void InstallNow(const DownloadRecord& download);
     void PrepareNextLaunch(const DownloadRecord& download);
+    // The completed download as the installation: its path, with the
+    // parameters and HowToInstall2 this check chose, in one step (and the
+    // flag for the next launch when `prepare`). Only here do a prepared
+    // installation's three change, and always together.
+    void StoreInstallation(const DownloadRecord& download, bool prepare);
     void Skip();
 
     // The schedule, with the frequency read anew for each decision.
@@ -101,6 +106,7 @@ private:
     ManifestSnapshot* m_manifest = nullptr;  // while Run runs
     WString m_installed;
     WString m_offered;
+    InstallerChoice m_installer;  // as the minimum_version rule chose it
 };
 
 void CheckRun::Run()
@@ -221,7 +227,8 @@ bool CheckRun::InstallerParametersChosen()
     if (!MayGoOn())
         return false;
     return ApplyMinimumVersionRule(
-        [this](const wchar_t* tag, WString& value) { return Live() && m_manifest->TagText(tag, value); });
+        [this](const wchar_t* tag, WString& value) { return Live() && m_manifest->TagText(tag, value); },
+        m_installer);
 }
 
 bool CheckRun::TakesSilentRoad()
@@ -343,7 +350,7 @@ void CheckRun::InstallNow(const DownloadRecord& download)
     if (!Live())
         return;
     // Written before the launcher starts: it reads HowToInstall2 from the file.
-    m_settings.Set(&SettingsFields::installFilePath, download.FilePath());
+    StoreInstallation(download, false);
     m_settings.Save();
     const WString parameters = m_settings.Get(&SettingsFields::installFilePathParams);
     if (Live())
@@ -355,10 +362,19 @@ void CheckRun::PrepareNextLaunch(const DownloadRecord& download)
     if (!Live())
         return;
     // In memory only: Update_Close writes it, the next Update_Init installs.
+    StoreInstallation(download, true);
+}
+
+void CheckRun::StoreInstallation(const DownloadRecord& download, bool prepare)
+{
     const WString path = download.FilePath();
     m_settings.Modify([&](SettingsFields& f) {
         f.installFilePath = path;
-        f.isRunInstall = true;
+        f.HowToInstall2 = m_installer.howToInstall2;
+        if (m_installer.hasParameters)
+            f.installFilePathParams = m_installer.parameters;
+        if (prepare)
+            f.isRunInstall = true;
     });
 }
 

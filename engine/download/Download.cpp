@@ -74,14 +74,14 @@ std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString&
         f.m_downloadHost = host;
         f.m_downloadPath = path;
         f.m_downloadScheme = scheme;
-        f.installFilePath = destFolder;
     });
+    // A relative folder is the caller's current folder's, now.
+    const WString folder = FullFolderPath(destFolder);
+    g_settings.SetDownloadPath(folder);
     g_downloadParams.pSettings = &g_settings;
     g_downloadParams.pProgressDlg = &g_downloadProgressDlg;
     g_downloadParams.showProgress = showProgress;
-    // A relative folder is the caller's current folder's, now.
-    auto record = std::make_shared<DownloadRecord>(g_downloadParams, g_downloadHandles, FullFolderPath(destFolder),
-                                                   host, path, scheme);
+    auto record = std::make_shared<DownloadRecord>(g_downloadParams, g_downloadHandles, folder, host, path, scheme);
     g_downloadIncomplete.store(1);
 
     ProgressUntilHandedOver progress(*record);

@@ -92,7 +92,7 @@ bool Transfer(DownloadRecord& record, HttpFetch& fetch, DownloadProgressWindow& 
         if (code != ERROR_SUCCESS)
             return false;
         record.SetFilePath(filePath);
-        g_settings.Set(&SettingsFields::installFilePath, filePath);
+        g_settings.SetDownloadPath(filePath);
         return true;
     };
     ULONGLONG received = 0;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/WorkerThread.h"
+
 namespace {
 
 // The number of stops under way. Constant-initialised: usable at any time.
@@ -22,4 +24,19 @@ StopScope::~StopScope()
 bool IsStopping()
 {
     return g_stopsRunning.load() > 0;
+}
+
+void MarkLibraryClosed()
+{
+    platform::RefuseNewWorkers(true);
+}
+
+void MarkLibraryOpen()
+{
+    platform::RefuseNewWorkers(false);
+}
+
+bool IsLibraryClosed()
+{
+    return platform::NewWorkersRefused();
 }

@@ -1,4 +1,5 @@
-// The stop routine's "stopping" state, one for the whole process.
+// The stop routine's "stopping" state, one for the whole process, and the
+// library's "closed" state.
 //
 // While a stop runs, the library starts nothing new: no timer is armed, and
 // no fetch, message box or dialog is started, so that nothing the stop has
@@ -25,3 +26,12 @@ public:
 
 // True while a StopScope lives on any thread.
 bool IsStopping();
+
+// Closed: Update_Close has begun, and no Update_Init has come since. The
+// library then starts no worker and arms no timer (every start of a worker
+// is refused), so nothing of it runs on, or keeps it loaded, after the host
+// has closed it; a settings dialog still open stores what it saves in memory
+// only. Open at load.
+void MarkLibraryClosed();
+void MarkLibraryOpen();
+bool IsLibraryClosed();

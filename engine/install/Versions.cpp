@@ -145,19 +145,27 @@ int MajorVersionNumber(const WString& version)
     return static_cast<int>(number);
 }
 
-bool ApplyMinimumVersionRule(const ManifestTagReader& readTag)
+bool ApplyMinimumVersionRule(const ManifestTagReader& readTag, InstallerChoice& choice)
 {
     WString minimum;
     if (!readTag(L"minimum_version", minimum))
         return false;
     const WString installed = g_settings.Get(&SettingsFields::m_installedVersion);
     const bool forced = CompareVersionTexts(installed, minimum) == kCandidateNewer;
-    const bool installerGui = forced || g_settings.Get(&SettingsFields::HowToInstallGUI);
-    g_settings.Set(&SettingsFields::HowToInstall2, installerGui);
+    choice = InstallerChoice();
+    choice.howToInstall2 = forced || g_settings.Get(&SettingsFields::HowToInstallGUI);
+    g_settings.Modify([&](SettingsFields& f) {
+        if (!f.isRunInstall)
+            f.HowToInstall2 = choice.howToInstall2;
+    });
 
-    WString parameters;
-    if (readTag(installerGui ? L"install_params" : L"silent_install_params", parameters)) {
-        g_settings.Set(&SettingsFields::installFilePathParams, parameters);
+    choice.hasParameters =
+        readTag(choice.howToInstall2 ? L"install_params" : L"silent_install_params", choice.parameters);
+    if (choice.hasParameters) {
+        g_settings.Modify([&](SettingsFields& f) {
+            if (!f.isRunInstall)
+                f.installFilePathParams = choice.parameters;
+        });
         return true;
     }
     return forced;  // a forced update keeps its earlier parameters

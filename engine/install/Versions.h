@@ -54,13 +54,24 @@ bool ReadHostProductVersion(WORD (&parts)[4]);
 // check threads pass their manifest reader; tests pass a table.
 using ManifestTagReader = std::function<bool(const wchar_t* tag, platform::WString& value)>;
 
+// How the installer of an update runs, as the minimum_version rule chose
+// it: HowToInstall2 (with its wizard), and its parameters unless the rule
+// keeps those stored (a forced update without install_params).
+struct InstallerChoice {
+    bool howToInstall2 = true;
+    bool hasParameters = false;
+    platform::WString parameters;
+};
+
 // The minimum_version rule, run by both check threads once an update was
 // found and the host left it to the library. It reads minimum_version and
 // then install_params (forced update, or HowToInstallGUI set) or
-// silent_install_params, and sets HowToInstall2 and installFilePathParams in
-// g_settings (each under the settings lock, which is not held while a tag is
-// read). Returns whether the check goes on: false when minimum_version is
-// missing, or when the parameters tag of an update that is not forced is
-// missing. A forced update whose install_params are missing keeps its earlier
-// parameters and goes on.
-bool ApplyMinimumVersionRule(const ManifestTagReader& readTag);
+// silent_install_params, and hands back what it chose in `choice`. It sets
+// HowToInstall2 and installFilePathParams in g_settings as well (each under
+// the settings lock, which is not held while a tag is read), unless an
+// installation is prepared for the next launch: that one's parameters and
+// HowToInstall2 change only together with its installer. Returns whether
+// the check goes on: false when minimum_version is missing, or when the
+// parameters tag of an update that is not forced is missing. A forced update
+// whose install_params are missing keeps its earlier parameters and goes on.
+bool ApplyMinimumVersionRule(const ManifestTagReader& readTag, InstallerChoice& choice);

@@ -39,7 +39,9 @@ void ShowConfigDialog()
     const int frequencyBefore = g_settings.Get(&SettingsFields::timerUpdate);
     if (g_settingsDlg.DoModal(ConfigDialogOwner()) != IDOK)
         return;
-    if (g_settings.Get(&SettingsFields::timerUpdate) == frequencyBefore)
+    // Closed by the host meanwhile (from another thread): what was saved
+    // stays in memory, and nothing is stopped or armed for it.
+    if (IsLibraryClosed() || g_settings.Get(&SettingsFields::timerUpdate) == frequencyBefore)
         return;
     StopAllWork();
     RearmSchedule();

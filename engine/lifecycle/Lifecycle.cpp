@@ -7,6 +7,7 @@
 #include "engine/install/Installation.h"
 #include "engine/install/LibProxy.h"
 #include "engine/host/ParentWindow.h"
+#include "engine/host/StopState.h"
 #include "engine/lifecycle/StopRoutine.h"
 #include "engine/net/UrlSplit.h"
 #include "engine/settings/LibSettings.h"
@@ -52,6 +53,7 @@ void ResolvePendingReminder()
 
 int InitializeLibrary(const WString& url, const WString& versionText)
 {
+    MarkLibraryOpen();
     WString version = versionText;
     if (version.empty())
         CLibProxy::GetHostProductVersion(version);  // none: the version stays empty
@@ -82,6 +84,9 @@ int InitializeLibrary(const WString& url, const WString& versionText)
 
 HRESULT CloseLibrary()
 {
+    // From here until the next Update_Init nothing starts: the stop leaves
+    // no worker behind, and none comes after it.
+    MarkLibraryClosed();
     StopAllWork();
     return g_settings.Save();
 }

@@ -100,6 +100,19 @@ public:
     // outside PROXY_NONE..PROXY_SOCKS4 or a text that XML cannot carry.
     bool SetProxy(const ProxySettings& proxy);
 
+    // installFilePath as a download writes it (its folder, then its file),
+    // left as it is while an installation is prepared for the next launch
+    // (isRunInstall): the prepared installer's path, its parameters and
+    // HowToInstall2 change only together, when a check prepares or installs
+    // another completed download.
+    void SetDownloadPath(const WString& path)
+    {
+        Modify([&](SettingsFields& f) {
+            if (!f.isRunInstall)
+                f.installFilePath = path;
+        });
+    }
+
     // Resets the preferences to their defaults with a new user id, in memory
     // only. Always 0.
     int SetDefaults();

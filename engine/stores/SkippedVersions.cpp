@@ -8,75 +8,56 @@ using platform::ComPtr;
 using platform::WString;
 using platform::XmlDocument;
 
-CLibSkippedVersions::CLibSkippedVersions() : XmlStore(L"SkippedVersions.xml", L"SkippedVersions") {}
-
-HRESULT CLibSkippedVersions::LoadVersionsLocked(std::vector<WString>& versions)
-{
-    versions.clear();
-    XmlDocument doc;
-    ComPtr<IXMLDOMNode> root;
-    Content content = Content::Replaceable;
-    HRESULT hr = LoadLocked(doc, root, content);
-    if (FAILED(hr) || content == Content::Replaceable)
-        return hr;  // nothing readable: an empty list, and the next save writes a sound file
-    if (content == Content::Foreign)
-        return S_FALSE;
-    // Only `ver` children of the root count, in document order: one pass.
-    std::vector<ComPtr<IXMLDOMNode>> nodes;
-    if (FAILED(hr = XmlDocument::ElementChildren(root.Get(), L"ver", nodes)))
-        return hr;
-    versions.reserve(nodes.size());
-    for (const ComPtr<IXMLDOMNode>& node : nodes) {
-        WString text;
-        if (FAILED(hr = XmlDocument::NodeText(node.Get(), text)))
-            return hr;
-        versions.push_back(std::move(text));
-    }
-    return S_OK;
-}
-
-HRESULT CLibSkippedVersions::SaveVersionsLocked(const std::vector<WString>& versions)
-{
-    XmlDocument doc;
-    ComPtr<IXMLDOMNode> root;
-    HRESULT hr = NewDocument(doc, root);
-    for (const WString& version : versions) {
+// Only `ver` children of the root are versions, in document order.
+struct SkippedVersionFormat {
+    static HRESULT Read(IXMLDOMNode* root, std::vector<WString>& versions)
+    {
+        std::vector<ComPtr<IXMLDOMNode>> nodes;
+        HRESULT hr = XmlDocument::ElementChildren(root, L"ver", nodes);
         if (FAILED(hr))
             return hr;
-        hr = doc.AppendTextElement(root.Get(), L"ver", version);
+        versions.reserve(nodes.size());
+        for (const ComPtr<IXMLDOMNode>& node : nodes) {
+            WString text;
+            if (FAILED(hr = XmlDocument::NodeText(node.Get(), text)))
+                return hr;
+            versions.push_back(std::move(text));
+        }
+        return S_OK;
     }
-    if (SUCCEEDED(hr))
-        hr = SaveLocked(doc);
-    return hr;
-}
+
+    static void Append(const WString& version, std::string& markup)
+    {
+        markup += "<ver>";
+        platform::AppendXmlText(version, markup);
+        markup += "</ver>\r\n";
+    }
+};
+
+CLibSkippedVersions::CLibSkippedVersions() : XmlEntryStore(L"SkippedVersions.xml", L"SkippedVersions") {}
 
 HRESULT CLibSkippedVersions::Add(const WString& version)
 {
     if (!platform::IsXmlText(version))
         return E_INVALIDARG;  // the file could not carry it: nothing changes
     return Locked([&] {
-        std::vector<WString> versions;
-        const HRESULT hr = LoadVersionsLocked(versions);
-        if (hr != S_OK)
-            return FAILED(hr) ? hr : HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-        versions.push_back(version);
-        return SaveVersionsLocked(versions);
+        bool replaced = false;
+        return AppendLocked(version, replaced);
     });
 }
 
 HRESULT CLibSkippedVersions::Clear()
 {
-    return Locked([&] { return ClearLocked(); });
+    return Locked([&] { return ClearEntriesLocked(); });
 }
 
 HRESULT CLibSkippedVersions::Read(std::vector<WString>& out)
 {
     return Locked([&] {
-        std::vector<WString> versions;
-        const HRESULT hr = LoadVersionsLocked(versions);
+        const HRESULT hr = RefreshEntriesLocked();
         if (FAILED(hr))
             return hr;
-        out = std::move(versions);
+        out = m_entries;  // another program's file reads as empty
         return S_OK;
     });
 }

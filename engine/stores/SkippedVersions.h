@@ -1,7 +1,8 @@
 // The skipped-versions store: the versions the user chose to skip, kept in
 // SkippedVersions.xml in the data folder (root SkippedVersions, one `ver`
-// element per version, in the order of adding). The file is the state: every
-// operation reloads it, every change rewrites it whole.
+// element per version, in the order of adding). The file is the state: each
+// operation reads it again when it changed since the store last read or
+// wrote it, and every change rewrites it whole.
 #pragma once
 
 #include <vector>
@@ -10,7 +11,9 @@
 #include "platform/WideString.h"
 #include "engine/stores/XmlStore.h"
 
-class CLibSkippedVersions : public XmlStore {
+struct SkippedVersionFormat;  // the `ver` elements (SkippedVersions.cpp)
+
+class CLibSkippedVersions : public XmlEntryStore<platform::WString, SkippedVersionFormat> {
 public:
     // Builds the path and creates the data folder, and the file holding the
     // empty list when it is missing. An existing file is not touched.
@@ -37,11 +40,6 @@ public:
     // fails and leaves `out` as it was.
     HRESULT Read(std::vector<platform::WString>& out);
 
-private:
-    // Lock held: the versions the file holds; S_FALSE for another program's
-    // file (read as empty, never replaced by an add).
-    HRESULT LoadVersionsLocked(std::vector<platform::WString>& versions);
-    HRESULT SaveVersionsLocked(const std::vector<platform::WString>& versions);
 };
 
 // The module's skipped-versions store (defined with the other module objects).

@@ -23,24 +23,36 @@ WString RecordField(IXMLDOMNode* record, const wchar_t* name)
 
 }  // namespace
 
-CLibStatistics::CLibStatistics() : XmlStore(L"Statistics.xml", L"Statistics") {}
+// Every element child of the root is a record, in document order.
+struct StatisticsRecordFormat {
+    static HRESULT Read(IXMLDOMNode* root, std::vector<StatisticsRecord>& records)
+    {
+        std::vector<ComPtr<IXMLDOMNode>> nodes;
+        const HRESULT hr = XmlDocument::ElementChildren(root, nullptr, nodes);
+        if (FAILED(hr))
+            return hr;
+        records.reserve(nodes.size());
+        for (const ComPtr<IXMLDOMNode>& node : nodes)
+            records.push_back(StatisticsRecord{RecordField(node.Get(), L"tag"), RecordField(node.Get(), L"val")});
+        return S_OK;
+    }
 
-HRESULT CLibStatistics::LoadRecordsLocked(XmlDocument& doc, ComPtr<IXMLDOMNode>& root,
-                                          std::vector<ComPtr<IXMLDOMNode>>& records)
-{
-    Content content = Content::Replaceable;
-    const HRESULT hr = LoadLocked(doc, root, content);
-    if (FAILED(hr))
-        return hr;
-    if (content != Content::Root)
-        return S_FALSE;
-    return XmlDocument::ElementChildren(root.Get(), nullptr, records);
-}
+    static void Append(const StatisticsRecord& record, std::string& markup)
+    {
+        markup += "<Node><tag>";
+        platform::AppendXmlText(record.tag, markup);
+        markup += "</tag><val>";
+        platform::AppendXmlText(record.value, markup);
+        markup += "</val></Node>\r\n";
+    }
+};
+
+CLibStatistics::CLibStatistics() : XmlEntryStore(L"Statistics.xml", L"Statistics") {}
 
 HRESULT CLibStatistics::ResetFile()
 {
     return Locked([&] {
-        const HRESULT hr = ClearLocked();
+        const HRESULT hr = ClearEntriesLocked();
         if (SUCCEEDED(hr))
             ++m_resets;
         return hr;
@@ -52,26 +64,11 @@ bool CLibStatistics::AddRecord(const WString& tag, const WString& value)
     if (!platform::IsXmlText(tag) || !platform::IsXmlText(value))
         return false;  // the file could not carry it: nothing changes
     const HRESULT result = Locked([&] {
-        XmlDocument doc;
-        ComPtr<IXMLDOMNode> root;
-        Content content = Content::Replaceable;
-        HRESULT hr = LoadLocked(doc, root, content);
-        if (FAILED(hr))
-            return hr;  // busy or not readable: never overwritten
-        if (content == Content::Foreign)
-            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);  // another program's file
-        if (content == Content::Replaceable) {
-            // Nothing readable is lost: start again from an empty store.
-            ++m_resets;
-            if (FAILED(hr = NewDocument(doc, root)))
-                return hr;
-        }
-        ComPtr<IXMLDOMNode> node;
-        if (FAILED(hr = doc.AppendElement(root.Get(), L"Node", &node)) ||
-            FAILED(hr = doc.AppendTextElement(node.Get(), L"tag", tag)) ||
-            FAILED(hr = doc.AppendTextElement(node.Get(), L"val", value)))
-            return hr;
-        return SaveLocked(doc);
+        bool replaced = false;
+        const HRESULT hr = AppendLocked(StatisticsRecord{tag, value}, replaced);
+        if (SUCCEEDED(hr) && replaced)
+            ++m_resets;  // the records of the broken file are gone
+        return hr;
     });
     return result == S_OK;
 }
@@ -81,17 +78,16 @@ HRESULT CLibStatistics::ReadAll(std::vector<WString>& tags, std::vector<WString>
     return Locked([&] {
         if (resetMark)
             *resetMark = m_resets;
-        XmlDocument doc;
-        ComPtr<IXMLDOMNode> root;
-        std::vector<ComPtr<IXMLDOMNode>> records;
-        const HRESULT hr = LoadRecordsLocked(doc, root, records);
-        if (hr != S_OK)
+        const HRESULT hr = RefreshEntriesLocked();
+        if (FAILED(hr))
             return hr;
+        if (ContentLocked() != Content::Root)
+            return S_FALSE;
         std::vector<WString> readTags;
         std::vector<WString> readValues;
-        for (const ComPtr<IXMLDOMNode>& record : records) {
-            readTags.push_back(RecordField(record.Get(), L"tag"));
-            readValues.push_back(RecordField(record.Get(), L"val"));
+        for (const StatisticsRecord& record : m_entries) {
+            readTags.push_back(record.tag);
+            readValues.push_back(record.value);
         }
         tags.insert(tags.end(), readTags.begin(), readTags.end());
         values.insert(values.end(), readValues.begin(), readValues.end());
@@ -104,19 +100,16 @@ HRESULT CLibStatistics::RemoveSentRecords(size_t count, unsigned long resetMark)
     return Locked([&] {
         if (resetMark != m_resets || count == 0)
             return S_FALSE;
-        XmlDocument doc;
-        ComPtr<IXMLDOMNode> root;
-        std::vector<ComPtr<IXMLDOMNode>> records;
-        HRESULT hr = LoadRecordsLocked(doc, root, records);
-        if (hr != S_OK)
+        HRESULT hr = RefreshEntriesLocked();
+        if (FAILED(hr))
             return hr;
-        if (records.size() > count)
-            records.resize(count);
-        for (const ComPtr<IXMLDOMNode>& record : records) {
-            ComPtr<IXMLDOMNode> removed;
-            if (FAILED(hr = root->removeChild(record.Get(), removed.Out())))
-                return hr;  // nothing saved: the file keeps every record
-        }
-        return SaveLocked(doc);
+        if (ContentLocked() != Content::Root)
+            return S_FALSE;
+        const size_t removed = count < m_entries.size() ? count : m_entries.size();
+        std::vector<StatisticsRecord> kept(m_entries.begin() + static_cast<std::ptrdiff_t>(removed), m_entries.end());
+        if (FAILED(hr = WriteEntriesLocked(kept)))
+            return hr;  // the file keeps every record
+        m_entries = std::move(kept);
+        return S_OK;
     });
 }

@@ -14,7 +14,14 @@
 
 class CLibSettings;
 
-class CLibStatistics : public XmlStore {
+// One record: its tag and its value.
+struct StatisticsRecord {
+    platform::WString tag;
+    platform::WString value;
+};
+struct StatisticsRecordFormat;  // the Node elements (Statistics.cpp)
+
+class CLibStatistics : public XmlEntryStore<StatisticsRecord, StatisticsRecordFormat> {
 public:
     // Builds the path and creates the data folder, and the empty document
     // when the file is missing. An existing file is not touched.
@@ -57,12 +64,6 @@ public:
     std::atomic<CLibSettings*> m_pSettings{nullptr};
 
 private:
-    // Lock held: loads the file, its root and its records (every element
-    // child of the root). S_FALSE when there are none to find (missing,
-    // unparsable or foreign file).
-    HRESULT LoadRecordsLocked(platform::XmlDocument& doc, platform::ComPtr<IXMLDOMNode>& root,
-                              std::vector<platform::ComPtr<IXMLDOMNode>>& records);
-
     unsigned long m_resets = 0;  // times the file was replaced by a fresh one, under the lock
 };
 

@@ -1,11 +1,10 @@
 #include "engine/stores/XmlStore.h"
 
-#include <string>
-
 #include "platform/Handle.h"
 #include "engine/settings/DataFolder.h"
 
 using platform::ComPtr;
+using platform::FileIdentity;
 using platform::UniqueHandle;
 using platform::WString;
 using platform::XmlDocument;
@@ -13,10 +12,13 @@ using platform::XmlFileState;
 
 namespace {
 
-// The empty store as the DOM document would write it.
-std::string EmptyDocumentBytes(const wchar_t* rootName)
+// The store's document: the declaration, then the root holding `body`.
+std::string DocumentBytes(const wchar_t* rootName, const std::string& body)
 {
-    return "<?xml version='1.0' encoding='utf-8'?>\r\n<" + platform::WideToUtf8(rootName) + "/>\r\n";
+    const std::string root = platform::WideToUtf8(rootName);
+    if (body.empty())
+        return platform::kXmlDeclaration + ("<" + root + "/>\r\n");
+    return platform::kXmlDeclaration + ("<" + root + ">\r\n") + body + "</" + root + ">\r\n";
 }
 
 // Creates the file with `bytes` when it does not exist (CREATE_NEW). An
@@ -40,58 +42,63 @@ XmlStore::XmlStore(const wchar_t* fileName, const wchar_t* rootName)
     : m_path(DataFilePath(fileName)), m_rootName(rootName)
 {
     if (!m_path.empty())
-        CreateFileIfMissing(m_path, EmptyDocumentBytes(rootName));
+        CreateFileIfMissing(m_path, DocumentBytes(rootName, std::string()));
 }
 
-HRESULT XmlStore::LoadLocked(XmlDocument& doc, ComPtr<IXMLDOMNode>& root, Content& content)
+HRESULT XmlStore::RefreshLocked(const EntryReader& take)
 {
-    HRESULT hr = doc.Create();
-    if (FAILED(hr))
-        return hr;
+    XmlDocument doc;  // created only when the file must be parsed
     HRESULT error = S_OK;
-    switch (doc.LoadFile(m_path, &error)) {
+    FileIdentity identity = m_identity;
+    const XmlFileState state = doc.LoadFileIfChanged(m_path, identity, &error);
+    if (state == XmlFileState::Unchanged)
+        return S_OK;
+    // Known again only once the store's entries describe the file as it is.
+    m_identity = FileIdentity();
+    ComPtr<IXMLDOMNode> root;
+    HRESULT hr = S_OK;
+    switch (state) {
+    case XmlFileState::Unchanged:
+    case XmlFileState::Unreadable:
+        return FAILED(error) ? error : E_FAIL;
     case XmlFileState::Missing:
     case XmlFileState::Malformed:
-        content = Content::Replaceable;
-        return S_OK;
-    case XmlFileState::Unreadable:
-        return error;
+        m_content = Content::Replaceable;
+        break;
     case XmlFileState::Loaded:
+        if (FAILED(hr = XmlDocument::FirstElementChild(doc.Root(), m_rootName, root)))
+            return hr;
+        m_content = hr == S_OK ? Content::Root : Content::Foreign;
         break;
     }
-    hr = XmlDocument::FirstElementChild(doc.Root(), m_rootName, root);
-    if (FAILED(hr))
+    if (FAILED(hr = take(m_content == Content::Root ? root.Get() : nullptr)))
         return hr;
-    content = hr == S_OK ? Content::Root : Content::Foreign;
+    m_identity = identity;
     return S_OK;
 }
 
-HRESULT XmlStore::NewDocument(XmlDocument& doc, ComPtr<IXMLDOMNode>& root) const
+HRESULT XmlStore::WriteLocked(const std::string& body)
 {
-    HRESULT hr = doc.Create();
-    if (SUCCEEDED(hr))
-        hr = doc.AppendDeclaration();
-    if (SUCCEEDED(hr))
-        hr = doc.AppendElement(nullptr, m_rootName, &root);
-    return hr;
+    FileIdentity written;
+    const HRESULT hr =
+        platform::ReplaceFileWith(m_path, DocumentBytes(m_rootName, body), platform::WrittenCheck::SameBytes, &written);
+    if (FAILED(hr))
+        return hr;
+    m_identity = written;
+    m_content = Content::Root;
+    return S_OK;
 }
 
-HRESULT XmlStore::SaveLocked(XmlDocument& doc) const
-{
-    return doc.SaveReplacing(m_path);
-}
-
-HRESULT XmlStore::ClearLocked()
+HRESULT XmlStore::ReadBackLocked(const std::string& markup, const EntryReader& take) const
 {
     XmlDocument doc;
     ComPtr<IXMLDOMNode> root;
-    Content content = Content::Replaceable;
-    HRESULT hr = LoadLocked(doc, root, content);
-    if (FAILED(hr))
-        return hr;
-    XmlDocument empty;
-    hr = NewDocument(empty, root);
+    HRESULT hr = doc.Create();
     if (SUCCEEDED(hr))
-        hr = SaveLocked(empty);
-    return hr;
+        hr = doc.LoadBytes(DocumentBytes(m_rootName, markup));
+    if (hr == S_OK)
+        hr = XmlDocument::FirstElementChild(doc.Root(), m_rootName, root);
+    if (hr != S_OK)
+        return FAILED(hr) ? hr : HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    return take(root.Get());
 }

@@ -124,6 +124,84 @@ TEST_F(XmlFiles, AFileThatDeclaresADocumentTypeIsUnreadableNotMalformed)
     EXPECT_EQ(XmlFileState::Loaded, doc.LoadFile(path));
 }
 
+// A replacement hands back the identity of the file it left, by which a
+// later load knows that nothing else wrote the file since; any other write
+// (in place, by rename, a removal) makes it read the file again.
+TEST_F(XmlFiles, AReplacedFileIsKnownByItsIdentityUntilAnotherWriteChangesIt)
+{
+    const std::string ours = "<?xml version='1.0' encoding='utf-8'?>\r\n<r><v>ours</v></r>\r\n";
+    const std::wstring other = testenv::DataFile(L"XmlDocumentTest-other.xml");
+    const struct {
+        const char* name;
+        void (*write)(const std::wstring& path, const std::wstring& other);
+        XmlFileState state;
+    } changes[] = {
+        {"written in place, another size",
+         [](const std::wstring& path, const std::wstring&) { testenv::WriteBytes(path, "<r><v>theirs</v></r>"); },
+         XmlFileState::Loaded},
+        {"written in place, the same size",
+         [](const std::wstring& path, const std::wstring&) {
+             std::string bytes = testenv::ReadBytes(path);
+             bytes.replace(bytes.find("ours"), 4, "ouch");
+             testenv::WriteBytes(path, bytes);
+             testenv::ShiftLastWriteTime(path, 2);  // a write of its own time
+         },
+         XmlFileState::Loaded},
+        {"replaced by rename",
+         [](const std::wstring& path, const std::wstring& other) {
+             testenv::WriteBytes(other, "<r><v>renamed</v></r>");
+             MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+         },
+         XmlFileState::Loaded},
+        {"broken in place",
+         [](const std::wstring& path, const std::wstring&) { testenv::WriteBytes(path, "<r><v>"); },
+         XmlFileState::Malformed},
+        {"removed", [](const std::wstring& path, const std::wstring&) { testenv::RemoveFile(path); },
+         XmlFileState::Missing},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        platform::FileIdentity identity;
+        ASSERT_EQ(S_OK, platform::ReplaceFileWith(path, ours, platform::WrittenCheck::SameBytes, &identity));
+        EXPECT_EQ(ours, testenv::ReadBytes(path));
+        XmlDocument doc;
+        EXPECT_EQ(XmlFileState::Unchanged, doc.LoadFileIfChanged(path, identity));
+
+        change.write(path, other);
+        EXPECT_EQ(change.state, doc.LoadFileIfChanged(path, identity));
+        EXPECT_EQ(change.state == XmlFileState::Missing ? XmlFileState::Missing : XmlFileState::Unchanged,
+                  doc.LoadFileIfChanged(path, identity))
+            << "the state just read was not taken as known";
+    }
+    testenv::RemoveFile(other);
+}
+
+// A document with its declaration, saved again and again: nothing of it
+// stays in the process (MSXML under Wine keeps the whole of a document it
+// saved with a declaration node of its own making).
+TEST_F(XmlFiles, SavingADeclaredDocumentLeavesNoMemoryBehind)
+{
+    auto save = [this] {
+        XmlDocument doc;
+        platform::ComPtr<IXMLDOMNode> root;
+        if (doc.Create() != S_OK || doc.AppendDeclaration() != S_OK || doc.AppendElement(nullptr, L"r", &root) != S_OK)
+            return false;
+        for (int i = 0; i < 5000; ++i) {
+            if (FAILED(doc.AppendTextElement(root.Get(), L"v", L"1." + std::to_wstring(i))))
+                return false;
+        }
+        return doc.SaveReplacing(path) == S_OK;
+    };
+    ASSERT_TRUE(save());  // what the parser makes once
+    const size_t before = testenv::PrivateBytes();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(save());
+    const size_t after = testenv::PrivateBytes();
+    EXPECT_LT(after, before + 2 * 1024 * 1024) << before << " -> " << after;
+    EXPECT_EQ(0u, testenv::ReadBytes(path).find("<?xml version='1.0' encoding='utf-8'?>"));
+    EXPECT_TRUE(testenv::XmlFileHasRoot(path, L"r"));
+}
+
 TEST_F(XmlFiles, ASaveThatWouldNotParseBackLeavesTheOldFile)
 {
     testenv::WriteBytes(path, "<?xml version='1.0'?><r><v>old</v></r>");

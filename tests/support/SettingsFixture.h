@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestEnv.h"
+#include "engine/host/StopState.h"
 #include "engine/settings/LibSettings.h"
 
 class SettingsFixture : public ::testing::Test {
@@ -17,6 +18,8 @@ protected:
             f = SettingsFields();
             f.m_settingsPath = settingsPath;
         });
+        // Open, as Update_Init leaves it: a test before may have closed it.
+        MarkLibraryOpen();
     }
     void TearDown() override { testenv::RemoveFile(settingsPath); }
 

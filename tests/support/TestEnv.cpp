@@ -1,6 +1,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <msxml.h>
+#include <psapi.h>
 #include <shlobj.h>
 #include <vector>
 
@@ -75,6 +76,26 @@ void RemoveFile(const std::wstring& path)
 {
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
+}
+
+void ShiftLastWriteTime(const std::wstring& path, int seconds)
+{
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES, share, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME written{};
+    if (GetFileTime(file, nullptr, nullptr, &written)) {
+        ULARGE_INTEGER ticks{};
+        ticks.LowPart = written.dwLowDateTime;
+        ticks.HighPart = written.dwHighDateTime;
+        ticks.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(seconds) * 10000000);
+        written.dwLowDateTime = ticks.LowPart;
+        written.dwHighDateTime = ticks.HighPart;
+        SetFileTime(file, nullptr, nullptr, &written);
+    }
+    CloseHandle(file);
 }
 
 namespace {
@@ -155,6 +176,14 @@ std::wstring FromUtf8(const std::string& text)
     std::wstring out(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
     return out;
+}
+
+size_t PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
 }
 
 VARIANT TextVariant(const std::wstring& text)

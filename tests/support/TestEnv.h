@@ -25,6 +25,9 @@ bool FileExists(const std::wstring& path);
 // Writes an XML document: the declaration, then `root` holding `children`.
 void WriteXmlDocument(const std::wstring& path, const std::string& root, const std::string& children);
 void RemoveFile(const std::wstring& path);
+// Moves the file's last write time by `seconds`, as a later (or earlier)
+// write by another program would have left it.
+void ShiftLastWriteTime(const std::wstring& path, int seconds);
 
 // True when MSXML loads the file (S_OK) and its root has this name.
 bool XmlFileHasRoot(const std::wstring& path, const wchar_t* rootName);
@@ -33,6 +36,10 @@ bool XmlTextHasRoot(const std::string& bytes, const wchar_t* rootName);
 
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
+
+// The process's private bytes now (PagefileUsage: PrivateUsage reads 0
+// under Wine).
+size_t PrivateBytes();
 
 // A VT_BSTR VARIANT (the caller or the callee clears it).
 VARIANT TextVariant(const std::wstring& text);

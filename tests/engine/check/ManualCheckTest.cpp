@@ -386,6 +386,90 @@ TEST_F(ManualCheckTest, ReadsEveryTagFromOneFetchOfTheManifest)
     Stats_Clear();
 }
 
+// An installation prepared for the next launch stays the check's: the
+// host's own downloads afterwards, one that fails and one that completes,
+// are reported with their own paths and change none of it, and the next
+// Update_Init hands over the check's installer.
+TEST_F(ManualCheckTest, APreparedInstallationOutlivesTheHostsOwnDownloads)
+{
+    // The check's installer is signed, so that Update_Init can hand it over;
+    // the host's files are not, so a hand-over of one of them fails.
+    installerBytes = testenv::ReadBytes(testenv::InstallerFixture(L"signed"));
+    ASSERT_FALSE(installerBytes.empty());
+    Serve(installerName, installerBytes);
+    g_settings.Set(&SettingsFields::HowToInstallGUI, false);  // the silent parameters, HowToInstall2 0
+    g_settings.Set(&SettingsFields::timerUpdate, static_cast<int>(CHECK_NO));
+    choiceAnswer = CHOICE_INSTALL_NEXT_LAUNCH;
+    RunManualCheck();
+    ASSERT_TRUE(g_settings.Get(&SettingsFields::isRunInstall));
+    const auto checked = Completions();
+    ASSERT_EQ(1u, checked.size());
+    const std::wstring prepared = checked[0].path;
+    ASSERT_EQ(prepared, g_settings.Get(&SettingsFields::installFilePath));
+
+    const std::wstring name = L"host-own-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    const std::wstring served = Serve(name, PatternBytes(5000, 4));
+    const auto failed = Run(HttpUrl(L"/b/cut_after=100" + served), scratch.Path());
+    ASSERT_NE(nullptr, failed);
+    EXPECT_EQ(DownloadRecord::Outcome::Failed, failed->Result());
+    EXPECT_EQ(Codes{kErrorBodyCutShort}, Errors());
+    const auto completed = Run(HttpUrl(served), scratch.Path());
+    ASSERT_NE(nullptr, completed);
+    const auto completions = Completions();
+    ASSERT_EQ(2u, completions.size());
+    EXPECT_EQ(scratch.File(L"host-own-" + std::to_wstring(GetCurrentProcessId()) + L"(0).exe"), completions[1].path)
+        << "the host's file is reported with its own path";
+
+    // As Update_Close leaves Settings.xml.
+    ASSERT_EQ(S_OK, g_settings.Save());
+    const std::string saved = testenv::ReadBytes(settingsPath);
+    EXPECT_NE(std::string::npos, saved.find("<installFilePath>" + testenv::ToUtf8(prepared) + "</installFilePath>"))
+        << saved;
+    EXPECT_NE(std::string::npos, saved.find("<installFilePathParams>/S</installFilePathParams>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<HowToInstall2>0</HowToInstall2>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<isRunInstall>1</isRunInstall>")) << saved;
+
+    // The next launch hands the check's installer to a launcher of its own,
+    // which waits for this process; it is ended here.
+    const DWORD launcherBefore = LastLauncher().pid;
+    EXPECT_EQ(1, Update_Init(testenv::TextVariant(HttpUrl(L"/d/" + manifestName)), testenv::TextVariant(L"1.5")));
+    const LauncherIdentity launcher = LastLauncher();
+    EXPECT_NE(launcherBefore, launcher.pid) << "nothing was handed over";
+    if (launcher.pid != launcherBefore) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, launcher.pid);
+        if (process) {
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+        testenv::RemoveFile(launcher.path);
+        RemoveDirectoryW(launcher.path.substr(0, launcher.path.find_last_of(L'\\')).c_str());
+    }
+    testenv::RemoveFile(prepared);
+}
+
+// Skip adds the offered version to the list, which each add rewrites whole:
+// 800 checks answered with skip cost the process no memory that stays.
+TEST_F(ManualCheckTest, EightHundredChecksAnsweredWithSkipLeaveNoMemoryBehind)
+{
+    g_settings.Set(&SettingsFields::timerUpdate, static_cast<int>(CHECK_NO));
+    choiceAnswer = CHOICE_SKIP;
+    // The first checks settle what the system makes once (the connection,
+    // the thread's and the parser's first use).
+    for (int i = 0; i < 20; ++i)
+        RunManualCheck();
+    const size_t before = testenv::PrivateBytes();
+    for (int i = 0; i < 800; ++i)
+        RunManualCheck();
+    const size_t after = testenv::PrivateBytes();
+    EXPECT_LT(after, before + 2 * 1024 * 1024) << before << " -> " << after;
+    EXPECT_EQ(820, choiceCalls.load());
+    const std::vector<std::wstring> skipped = Skipped();
+    EXPECT_EQ(820u, skipped.size());
+    EXPECT_EQ(std::vector<std::wstring>(skipped.size(), L"2.0"), skipped);
+    EXPECT_TRUE(Errors().empty());
+}
+
 // Update_ShowUpdateDlg: the what's-new link is needed before anybody is
 // asked; the host's answer comes back as it left it, and the checks act on
 // values outside -1..3 as on -1.

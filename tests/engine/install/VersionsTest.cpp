@@ -175,22 +175,39 @@ TEST_P(MinimumVersionRule, ChoosesTheInstallerParameters)
         value = found->second;
         return true;
     };
-    g_settings.Modify([&](SettingsFields& f) {
-        f.m_installedVersion = c.installed;
-        f.HowToInstallGUI = c.gui;
-        f.HowToInstall2 = !c.howToInstall2;
-        f.installFilePathParams = L"old";
-    });
+    // With an installation prepared for the next launch, the rule hands
+    // back its choice and leaves the prepared one's parameters alone.
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "an installation prepared" : "none prepared");
+        g_settings.Modify([&](SettingsFields& f) {
+            f.m_installedVersion = c.installed;
+            f.HowToInstallGUI = c.gui;
+            f.HowToInstall2 = !c.howToInstall2;
+            f.installFilePathParams = L"old";
+            f.isRunInstall = prepared;
+        });
+        asked.clear();
+        InstallerChoice choice;
 
-    EXPECT_EQ(c.goesOn, ApplyMinimumVersionRule(reader));
+        EXPECT_EQ(c.goesOn, ApplyMinimumVersionRule(reader, choice));
 
-    const bool ranPastMinimum = c.minimum != nullptr;
-    EXPECT_EQ(ranPastMinimum ? c.howToInstall2 : !c.howToInstall2, g_settings.Get(&SettingsFields::HowToInstall2));
-    EXPECT_EQ(c.params, g_settings.Get(&SettingsFields::installFilePathParams));
-    std::vector<std::wstring> expectedAsked = {L"minimum_version"};
-    if (c.paramsTagRead)
-        expectedAsked.push_back(c.paramsTagRead);
-    EXPECT_EQ(expectedAsked, asked);
+        const bool ranPastMinimum = c.minimum != nullptr;
+        const bool stored = ranPastMinimum && !prepared;
+        EXPECT_EQ(stored ? c.howToInstall2 : !c.howToInstall2, g_settings.Get(&SettingsFields::HowToInstall2));
+        EXPECT_EQ(prepared ? L"old" : c.params, g_settings.Get(&SettingsFields::installFilePathParams));
+        if (ranPastMinimum) {
+            EXPECT_EQ(c.howToInstall2, choice.howToInstall2);
+            EXPECT_EQ(WString(c.params) != L"old", choice.hasParameters);
+            if (choice.hasParameters) {
+                EXPECT_EQ(c.params, choice.parameters);
+            }
+        }
+        std::vector<std::wstring> expectedAsked = {L"minimum_version"};
+        if (c.paramsTagRead)
+            expectedAsked.push_back(c.paramsTagRead);
+        EXPECT_EQ(expectedAsked, asked);
+    }
+    g_settings.Set(&SettingsFields::isRunInstall, false);
 }
 
 const MinimumCase kMinimumCases[] = {

@@ -146,6 +146,7 @@ TEST_F(StopRoutineTest, DropsTheAnswerOfAHostThatAnsweredTooLate)
 {
     for (const bool viaClose : {true, false}) {
         SCOPED_TRACE(viaClose ? "Update_Close" : "Update_SetWhenCheckForUpdate");
+        MarkLibraryOpen();  // as Update_Init leaves it after the Update_Close before
         HANDLE asking = MakeEvent();
         HANDLE answer = MakeEvent();
         duringUserChoice = [&] {

@@ -2,6 +2,7 @@
 // the arrays handed back, and files that are broken, foreign or busy.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,6 +284,87 @@ TEST_F(SkippedVersions, FourThousandEntriesComeBackWholeAndInOrder)
     expected.push_back(L"9.9");
     EXPECT_EQ(expected, Stored());
     EXPECT_EQ(expected, OnDisk());
+}
+
+// Between calls the store keeps what it last read or wrote; a file that
+// another program changed since is read again, whichever way it changed.
+TEST_F(SkippedVersions, AFileAnotherProgramChangedIsReadAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::wstring& path)> change;
+        Texts expected;
+    } changes[] = {
+        {"rewritten in place", [this](const std::wstring&) { WriteFile("<ver>7.0</ver><ver>7.1</ver>"); },
+         {L"7.0", L"7.1"}},
+        {"rewritten in place with the same size",
+         [](const std::wstring& path) {
+             std::string bytes = ReadBytes(path);
+             bytes.replace(bytes.find("<ver>1.0<"), 9, "<ver>8.5<");
+             WriteBytes(path, bytes);
+             testenv::ShiftLastWriteTime(path, 2);  // the time of a write of its own
+         },
+         {L"8.5"}},
+        {"replaced by rename",
+         [](const std::wstring& path) {
+             const std::wstring other = path + L".other";
+             testenv::WriteXmlDocument(other, "SkippedVersions", "<ver>6.0</ver>");
+             MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+         },
+         {L"6.0"}},
+        {"removed", [](const std::wstring& path) { testenv::RemoveFile(path); }, {}},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        Update_ClearLostOfSkippedVersions();
+        ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"1.0")));
+        ASSERT_EQ(Texts{L"1.0"}, Stored());
+        c.change(path);
+        EXPECT_EQ(c.expected, Stored());
+        ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"2.0")));
+        Texts expected = c.expected;
+        expected.push_back(L"2.0");
+        EXPECT_EQ(expected, OnDisk());
+        EXPECT_EQ(expected, Stored());
+    }
+}
+
+// A version is kept as a reading of the file gives it back (the parser's
+// handling of blanks and line ends included), so the list is the same
+// whether it comes from what the store kept or from the file read anew.
+TEST_F(SkippedVersions, WhatTheStoreKeepsIsWhatAReadingOfTheFileGives)
+{
+    for (const wchar_t* version : {L" 2.0 ", L"\t3.0\r\n", L"4.0\r\nbeta", L"a\rb", L"  "})
+        ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(version)));
+    const Texts kept = Stored();
+    ASSERT_EQ(5u, kept.size());
+    EXPECT_EQ(L"4.0\r\nbeta", kept[2]) << "a line end inside a version is kept";
+    testenv::ShiftLastWriteTime(path, 2);  // read anew from here
+    EXPECT_EQ(kept, Stored());
+    EXPECT_EQ(kept, OnDisk());
+}
+
+// Each add rewrites the whole list: at 10,000 entries, a rewrite that kept
+// its document would show as megabytes per add.
+TEST_F(SkippedVersions, AddsToTenThousandEntriesLeaveNoMemoryBehind)
+{
+    std::string children;
+    for (int i = 0; i < 10000; ++i)
+        children += "<ver>1." + std::to_string(i) + "</ver>";
+    WriteFile(children);
+    // The first add reads the file and settles what is made once.
+    ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"first")));
+    const size_t before = testenv::PrivateBytes();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"9." + std::to_wstring(i))));
+    const size_t after = testenv::PrivateBytes();
+    EXPECT_LT(after, before + 2 * 1024 * 1024) << before << " -> " << after;
+
+    const Texts stored = Stored();
+    ASSERT_EQ(10021u, stored.size());
+    EXPECT_EQ(L"1.9999", stored[9999]);
+    EXPECT_EQ(L"9.19", stored.back());
+    EXPECT_EQ(stored, OnDisk());
 }
 
 TEST_F(SkippedVersions, ClearLeavesTheEmptyRoot)
