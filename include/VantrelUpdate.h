@@ -197,9 +197,10 @@ VANTREL_API int WINAPI Update_Init(VARIANT url, VARIANT version);
    manifest fetch, the download and the statistics request are broken off
    without a report; the library's message boxes are ended; its worker
    threads are waited for: the scheduled check, the manual check, the
-   download (whose thread closes its progress dialog) and the statistics
-   thread each at most 2 s, in this order, then the others at most 2 s
-   together; the parent window is let go of, and last the schedule is
+   download (whose thread closes its progress dialog; for a download held
+   in a network call, the stop closes it, within 2 s more) and the
+   statistics thread each at most 2 s, in this order, then the others at
+   most 2 s together; the parent window is let go of, and last the schedule is
    stopped again, so that no timer is left armed. A worker that does not
    end in time (one still inside a host callback, or in a network call the
    platform cannot interrupt) keeps the library loaded until it ends, and
@@ -522,6 +523,7 @@ VANTREL_API void WINAPI Update_TimerStop(void);
 
 /* Resets every preference (frequency, language, proxy, flags, visible
    buttons, product name) to its default and makes a new anonymous user id.
+   An installation prepared for the next launch stays as it was prepared.
    Stops nothing, arms nothing.
    Arguments: none.
    Result: 0 (-1 only when memory runs out).

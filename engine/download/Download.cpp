@@ -60,8 +60,11 @@ private:
 
 std::shared_ptr<DownloadRecord> StartDownload(const WString& url, const WString& destFolder, bool showProgress)
 {
-    if (IsStopping())
-        return nullptr;  // nothing new starts while a stop runs
+    // Nothing new starts while a stop runs, nor once the library is closed;
+    // refused before anything is written into the settings, which a later
+    // Update_Close would save.
+    if (IsStopping() || IsLibraryClosed())
+        return nullptr;
     GuardUntilHandedOver guard;
     if (!guard.Held())
         return nullptr;  // a download is being prepared or runs

@@ -125,11 +125,14 @@ void CloseProgressWindow(DownloadRecord& record, const std::shared_ptr<platform:
         return;
     // A dialog that is up is closed as Cancel would close it (its thread
     // then finds the download ended or cancelled, so the outcome stays).
+    // One bound for the close and the wait together.
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
     const ProgressHandOver::Outcome outcome = record.Progress().GiveUp(ERROR_CANCELLED);
     if (outcome.state == ProgressHandOver::State::Up && IsWindow(outcome.dialog)) {
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(outcome.dialog, WM_CLOSE, 0, 0, SMTO_NORMAL, milliseconds, &answer);
     }
-    if (progressThread)
-        platform::WaitLettingSentMessagesThrough(progressThread->Handle(), milliseconds);
+    const ULONGLONG now = GetTickCount64();
+    if (progressThread && now < deadline)
+        platform::WaitLettingSentMessagesThrough(progressThread->Handle(), static_cast<DWORD>(deadline - now));
 }

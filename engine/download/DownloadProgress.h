@@ -35,9 +35,9 @@ platform::WString DownloadCaption(ULONGLONG received, ULONGLONG length);
 DWORD DownloadProgressThreadProc(DownloadRecord& record);
 
 // Closes the record's progress window as Cancel would (one that has not come
-// up yet is told not to come), then waits up to `milliseconds` for
-// `progressThread` (null: none) to be gone with its window, letting sent
-// messages through. The download thread does so at its end; the stop
+// up yet is told not to come), then waits for `progressThread` (null: none)
+// to be gone with its window, letting sent messages through; both within
+// `milliseconds` in all. The download thread does so at its end; the stop
 // routine does so itself when it gives up on a download thread that is
 // held inside a platform call. Any thread but the progress thread.
 void CloseProgressWindow(DownloadRecord& record, const std::shared_ptr<platform::WorkerThread>& progressThread,

@@ -350,6 +350,12 @@ bool HttpFetch::Send(const ProxySettings& proxy, const WString& host, const WStr
         return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
     if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0))
         return FailWithLastError();
+    // A stop may have closed the handles while the send waited, and the
+    // platform hands a closed handle's value to the next fetch at once: the
+    // handle is taken anew, and not at all once the fetch was stopped.
+    request = Request();
+    if (!request)
+        return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
 
     wchar_t status[4] = {};
     DWORD size = sizeof status;
@@ -443,6 +449,10 @@ bool HttpFetch::ReadBody(const BodyRules& rules, const std::function<bool(const 
         DWORD available = 0;
         if (!InternetQueryDataAvailable(request, &available, 0, 0))
             return FailWithLastError();
+        // Taken anew after the wait, as after the send.
+        request = Request();
+        if (!request)
+            return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
         if (available < wanted)
             wanted = available;
         DWORD got = 0;

@@ -33,7 +33,10 @@ int CLibSettings::SetDefaults()
     f.isSendStats = true;
     f.isShowNewVersionDlg = false;
     f.HowToInstallGUI = true;
-    f.HowToInstall2 = true;
+    // A prepared installation runs as it was prepared: its installer, its
+    // parameters and HowToInstall2 change only together.
+    if (!f.isRunInstall)
+        f.HowToInstall2 = true;
     f.VisibleButtons = 0;
     f.proxy = ProxySettings();
     f.manualCheckLater = false;

@@ -114,7 +114,8 @@ public:
     }
 
     // Resets the preferences to their defaults with a new user id, in memory
-    // only. Always 0.
+    // only; a prepared installation (isRunInstall) keeps its HowToInstall2.
+    // Always 0.
     int SetDefaults();
 
     // Settings.xml: Save writes the persisted fields (the HRESULT of the

@@ -326,6 +326,28 @@ class ServerTest(unittest.TestCase):
                 self.assertEqual(response.body,
                                  bytes(k % 251 for k in range(100)))
 
+    def test_resume_sends_the_rest_once_its_file_exists(self):
+        resume = os.path.join(self.state, "dyn", "resume-selftest")
+        sock = self.connect()
+        sock.sendall(b"GET /b/stall_after=100;resume=resume-selftest/gen/300"
+                     b" HTTP/1.1\r\nHost: h\r\n\r\n")
+        sock.settimeout(5)
+        data = b""
+        while b"\r\n\r\n" not in data or len(data.split(b"\r\n\r\n", 1)[1]) < 100:
+            data += sock.recv(65536)
+        sock.settimeout(0.5)
+        with self.assertRaises(socket.timeout):
+            sock.recv(1)
+        open(resume, "w").close()
+        sock.settimeout(5)
+        while True:
+            piece = sock.recv(65536)
+            if not piece:
+                break
+            data += piece
+        self.assertEqual(data.split(b"\r\n\r\n", 1)[1],
+                         bytes(k % 251 for k in range(300)))
+
     def test_redirects(self):
         http = self.ports["VT_HTTP_PORT"]
         cases = [

@@ -98,6 +98,9 @@ An unknown key, a malformed value or a control character gives 400.
   stall_after=N  send the head and the first N body bytes, then nothing more;
                  the connection is held open for up to 10 minutes or until
                  the client closes it.
+  resume=NAME    with stall_after: the rest of the body follows the stall
+                 once the file DIR/dyn/NAME exists (at most HOLD_LIMIT), then
+                 the connection is closed.  NAME as for hold.
   trickle_ms=N   send the body one byte every N ms.
   trickle_bytes=M  with trickle_ms: M bytes at each step instead of one
                  (M >= 1), for a body that keeps coming at a set rate.
@@ -158,7 +161,7 @@ HOP_BY_HOP = {
 }
 MISBEHAVIOUR_KEYS = ("status", "length", "delay_ms", "stall_after",
                      "trickle_ms", "trickle_bytes", "cut_after", "ctype", "hold",
-                     "location", "hops")
+                     "location", "hops", "resume")
 HOLD_LIMIT = 60.0
 
 
@@ -426,6 +429,7 @@ class Misbehaviour:
         self.cut_after = None
         self.ctype = None
         self.hold = None
+        self.resume = None
         self.location = None
         self.hops = None
 
@@ -453,12 +457,12 @@ class Misbehaviour:
                 result.ctype = value
             elif key == "location":
                 result.location = value
-            elif key == "hold":
+            elif key in ("hold", "resume"):
                 if not value or value.startswith(".") or any(
                         not (c.isascii() and (c.isalnum() or c in "-_."))
                         for c in value):
-                    raise BadRequest("hold needs a plain file name")
-                result.hold = value
+                    raise BadRequest("%s needs a plain file name" % key)
+                setattr(result, key, value)
             elif key == "trickle_bytes":
                 result.trickle_bytes = parse_count(key, value)
                 if result.trickle_bytes < 1:
@@ -674,6 +678,9 @@ class ContentHandler(BaseHandler):
         if misbehaviour.hold:
             wait_for_file(os.path.join(self.server.context.dyn,
                                        misbehaviour.hold))
+        if misbehaviour.resume:
+            misbehaviour.resume = os.path.join(self.server.context.dyn,
+                                               misbehaviour.resume)
         location = self.server.context.redirect_target(request, misbehaviour)
         if location is not None:
             return send_redirect(conn, request, misbehaviour, location,
@@ -738,6 +745,10 @@ def send_content(conn, request, content, misbehaviour, keep_alive):
               misbehaviour.trickle_bytes)
     if stop == "cut":
         conn.cut()
+        return False
+    if stop == "stall" and misbehaviour.resume:
+        wait_for_file(misbehaviour.resume)
+        conn.send(body.slice(limit, body.length))
         return False
     if stop == "stall":
         hold_open(conn)

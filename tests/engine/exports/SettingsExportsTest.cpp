@@ -368,6 +368,27 @@ TEST_F(SettingsExportsTest, SetDefaultResetsThePreferencesWithANewUserId)
     EXPECT_TRUE(g_settings.GetProductName().empty());
 }
 
+// A prepared installation keeps the way it was prepared to run: its
+// installer, its parameters and HowToInstall2 belong together.
+TEST_F(SettingsExportsTest, SetDefaultLeavesAPreparedInstallationAsItWasPrepared)
+{
+    g_settings.Modify([](SettingsFields& f) {
+        f.isRunInstall = true;
+        f.installFilePath = L"C:\\prepared\\setup.exe";
+        f.installFilePathParams = L"/S";
+        f.HowToInstall2 = false;
+    });
+    EXPECT_EQ(0, Update_SetDefault());
+    const SettingsFields f = g_settings.Snapshot();
+    EXPECT_TRUE(f.isRunInstall);
+    EXPECT_EQ(L"C:\\prepared\\setup.exe", f.installFilePath);
+    EXPECT_EQ(L"/S", f.installFilePathParams);
+    EXPECT_FALSE(f.HowToInstall2);
+    g_settings.Modify([](SettingsFields& s) { s.isRunInstall = false; });
+    EXPECT_EQ(0, Update_SetDefault());
+    EXPECT_TRUE(g_settings.Get(&SettingsFields::HowToInstall2));
+}
+
 TEST_F(SettingsExportsTest, NoSetterWritesSettingsXmlBeforeClose)
 {
     ASSERT_EQ(S_OK, g_settings.Save());

@@ -176,8 +176,9 @@ TEST_F(CloseDuringDownload, ATricklingDownloadEndsWithTheCloseAndTheLibraryUnloa
 // The server sends the head, then nothing: the download's thread is held
 // inside the platform, which closing its handles does not interrupt. The
 // close gives up on it, closes its window all the same and reports
-// nothing; the thread keeps the library loaded until the platform's receive
-// time-out lets it go, and does nothing visible then either.
+// nothing; the thread keeps the library loaded until the platform lets it
+// go (at its receive time-out), and does nothing visible then either; nor
+// does it write a body that comes after the close.
 TEST_F(CloseDuringDownload, AStalledDownloadIsGivenUpOnWithItsWindowClosed)
 {
     StartShown(L"stall", L"stall_after=0");
@@ -188,7 +189,22 @@ TEST_F(CloseDuringDownload, AStalledDownloadIsGivenUpOnWithItsWindowClosed)
     std::printf("the library stayed loaded %llu ms after FreeLibrary\n", GetTickCount64() - freed);
     EXPECT_EQ(0, g_errors.load());
     EXPECT_EQ(0, g_completions.load());
+}
+
+TEST_F(CloseDuringDownload, ABodyThatComesAfterTheCloseIsNotWritten)
+{
+    const std::wstring resume = L"resume-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring resumeFile = testenv::Env(L"VT_STATE_DIR") + L"\\dyn\\" + resume;
+    testenv::RemoveFile(resumeFile);
+    StartShown(L"resume", L"stall_after=0;resume=" + resume);
+    CloseWithin("a stalled download", 2 * kStopWaitMs + 1500);
+    m_library->Free();
+    testenv::WriteBytes(resumeFile, "");
+    EXPECT_TRUE(testenv::WaitUntil([] { return !LibraryLoaded(); }, 120000)) << "the library never unloaded";
+    EXPECT_EQ(0, g_errors.load());
+    EXPECT_EQ(0, g_completions.load());
     EXPECT_EQ(std::string(), testenv::ReadBytes(m_file)) << "written after the close";
+    testenv::RemoveFile(resumeFile);
 }
 
 // A manifest that redirects to itself, slowly: the check's fetch ends with

@@ -120,12 +120,19 @@ TEST(ClosedLibrary, ASettingsDialogSavedAfterUpdateCloseStartsNothingAndTheLibra
     EXPECT_EQ(CHECK_DAILY, stored.lVal);
     EXPECT_EQ(timerBefore, TimerText(getTimer)) << "the next check time was stamped";
     timerStart();  // a timer asked for by the host is not armed either
+    // A download asked for is refused before it writes anything into the
+    // settings that the later Update_Close saves.
+    const auto download = Export<VantrelBool(WINAPI*)(VARIANT, VARIANT, VantrelBool)>(library, "Update_DownloadV2");
+    ASSERT_TRUE(download);
+    EXPECT_FALSE(download(testenv::TextVariant(L"http://localhost/f/after-close/setup.exe"),
+                          testenv::TextVariant(L"C:\\after-close"), false));
     EXPECT_LT(CountThreads(), threadsWithDialog) << "a thread came up in place of the host's";
     EXPECT_EQ(written, testenv::ReadBytes(settingsPath)) << "Settings.xml was written after Update_Close";
     // Only a later Update_Close writes it.
     EXPECT_EQ(S_OK, close());
     const std::string rewritten = testenv::ReadBytes(settingsPath);
     EXPECT_NE(std::string::npos, rewritten.find("<timerUpdate>2</timerUpdate>")) << rewritten;
+    EXPECT_EQ(std::string::npos, rewritten.find("after-close")) << rewritten;
     EXPECT_EQ(timerBefore, TimerText(getTimer));
 
     EXPECT_TRUE(FreeLibrary(library));

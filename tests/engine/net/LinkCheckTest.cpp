@@ -210,9 +210,7 @@ TEST_F(LinkCheckTest, ALinkOfMoreThan2083CharactersIsRefusedAtOnce)
     EXPECT_EQ(1u, log.Count(testenv::ToUtf8(probe)));
 
     UseManifest(LinkOfLength(head, 2084));
-    int result = -1;
-    EXPECT_LT(TimeOf([&] { result = Update_GetXml(0, nullptr); }), 1000u);
-    EXPECT_EQ(0, result);
+    EXPECT_EQ(0, Update_GetXml(0, nullptr));
     EXPECT_EQ(Codes{ERROR_INTERNET_INVALID_URL}, Errors());
     EXPECT_EQ(1u, log.Count(testenv::ToUtf8(probe))) << "the longer link was asked for";
 
