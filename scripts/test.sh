@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite under Wine.
+# Builds everything and runs the whole test suite under Wine. Its last line
+# says how many tests needed the second round, and which.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -7,11 +8,24 @@ build=${BUILD_DIR:-$root/build}
 BUILD_DIR=$build "$root/scripts/build.sh"
 cd "$build"
 if ctest --output-on-failure -j "$(nproc)"; then
+    echo "Second round: no test needed it"
     exit 0
 fi
-# Wine's server has been seen to vanish in the middle of a run on a busy
-# machine, taking every test then under way with it. The tests that failed
-# get one more run, in a harness brought up afresh; a test that fails for
-# a reason of its own fails again.
-echo "Running the failed tests once more in a fresh harness" >&2
-ctest --output-on-failure -j "$(nproc)" --rerun-failed
+# A safety net, not a cure: a test that fails only now and then under load
+# passes here, and hides the next real fault behind the same retry, so the
+# tests it took are named at the end for someone to look at. The tests that
+# failed get one more run, in a harness brought up afresh; a test that fails
+# for a reason of its own fails again.
+failed_log=Testing/Temporary/LastTestsFailed.log
+needed=$(sed 's/^[0-9]*://' "$failed_log" | sort | tr '\n' ' ')
+count=$(wc -l <"$failed_log")
+echo "Running the $count failed tests once more in a fresh harness" >&2
+status=0
+ctest --output-on-failure -j "$(nproc)" --rerun-failed || status=$?
+if [ "$status" -eq 0 ]; then
+    outcome="all passed there"
+else
+    outcome="still failing: $(sed 's/^[0-9]*://' "$failed_log" | sort | tr '\n' ' ')"
+fi
+echo "Second round: $count tests needed it (${outcome% }): ${needed% }"
+exit "$status"
