@@ -7,10 +7,22 @@ build=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 BUILD_DIR=$build "$root/scripts/build.sh"
 cd "$build"
+# What the first round's teardown found of the harness's wineserver, should
+# it have ended during the round (the second round's harness replaces it).
+server_ended() {
+    [ -s harness/server-ended ] || return 0
+    echo "First round: $(head -n 1 harness/server-ended)"
+    if [ -s harness/wineserver.core ]; then
+        mv harness/wineserver.core first-round-wineserver.core
+        echo "It crashed; its core: $build/first-round-wineserver.core"
+    fi
+}
 if ctest --output-on-failure -j "$(nproc)"; then
+    server_ended
     echo "Second round: no test needed it"
     exit 0
 fi
+first_round=$(server_ended)
 # A safety net, not a cure: a test that fails only now and then under load
 # passes here, and hides the next real fault behind the same retry, so the
 # tests it took are named at the end for someone to look at. The tests that
@@ -27,5 +39,6 @@ if [ "$status" -eq 0 ]; then
 else
     outcome="still failing: $(sed 's/^[0-9]*://' "$failed_log" | sort | tr '\n' ' ')"
 fi
+[ -z "$first_round" ] || echo "$first_round"
 echo "Second round: $count tests needed it (${outcome% }): ${needed% }"
 exit "$status"
