@@ -3,7 +3,7 @@
 # says how many tests needed the second round, and which.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+build=$(realpath -m "${BUILD_DIR:-$root/build}")
 "$root/scripts/install-deps.sh"
 BUILD_DIR=$build "$root/scripts/build.sh"
 cd "$build"

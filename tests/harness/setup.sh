@@ -12,7 +12,12 @@
 set -Eeuo pipefail
 harness=$(realpath -m "$1") source=$2 bin=$3
 
-step="removing the last run's harness"
+# Each step is said as it starts, so that a time-out shows where it was.
+say_step() {
+    step=$1
+    echo "harness: $step"
+}
+say_step "removing the last run's harness"
 show_logs() {
     for log in "$harness"/*.log; do
         [ -s "$log" ] || continue
@@ -50,7 +55,7 @@ export WINEPREFIX=$harness/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES
 # An X display nobody else uses: the server picks a free number itself and
 # tells it once it accepts connections, so two harnesses starting at the same
 # time never share one.
-step="starting the X server"
+say_step "starting the X server"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$harness/xvfb.log" 2>&1 3>"$harness/display" &
 echo $! >"$harness/xvfb.pid"
 display_told() {
@@ -59,7 +64,7 @@ display_told() {
 wait_for 60 display_told
 export DISPLAY=:$(tr -dc 0-9 <"$harness/display")
 
-step="creating the prefix (wineboot -i)"
+say_step "creating the prefix (wineboot -i)"
 wineboot -i </dev/null >"$harness/wineboot.log" 2>&1
 # A busy machine sometimes loses a registry write: each one is made until it
 # reads back.
@@ -79,14 +84,14 @@ x11_key='HKCU\Software\Wine\X11 Driver'
 set_x11() { wine reg add "$x11_key" /v "$value" /t REG_SZ /d N /f; }
 x11_set() { wine reg query "$x11_key" /v "$value" | grep -q "$value"; }
 for value in Managed Decorated; do
-    step="setting the X11 driver's $value"
+    say_step "setting the X11 driver's $value"
     until_read_back set_x11 x11_set || fail "the value never read back"
 done
 
-step="making the test PKI"
+say_step "making the test PKI"
 bash "$source/tests/pki/make-test-pki.sh" "$harness/pki" >"$harness/pki.log" 2>&1
 # The test root, trusted in this prefix only.
-step="trusting the test root"
+say_step "trusting the test root"
 thumbprint=$(openssl x509 -inform DER -in "$harness/pki/ca.der" -noout -fingerprint -sha1 |
              sed 's/.*=//; s/://g' | tr a-f A-F)
 root_key="HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumbprint"
@@ -97,7 +102,7 @@ until_read_back trust_root root_trusted || fail "the root never read back"
 # Everything the tests need of the registry is on disk before the persistent
 # server starts: should a server ever be started anew meanwhile, it reads
 # the same registry.
-step="starting the persistent wineserver"
+say_step "starting the persistent wineserver"
 wineserver -w </dev/null >/dev/null 2>&1
 # Its own messages go to a log of the harness, and should it crash it
 # leaves a core in its folder (teardown.sh reports both).
@@ -121,12 +126,12 @@ server_pid=$(awk -v inode=":$lock_inode" '$2 == "POSIX" && substr($6, length($6)
 echo "$server_pid $server_dir" >"$harness/persistent-server"
 
 # The desktop process, started here so that no test's output is held by it.
-step="starting the Wine desktop"
+say_step "starting the Wine desktop"
 to_windows() { printf 'Z:%s' "${1//\//\\}"; }
 wine "$bin/keep_desktop.exe" "$(to_windows "$harness/desktop.ready")" </dev/null >/dev/null 2>&1 &
 wait_for 120 test -e "$harness/desktop.ready"
 
-step="starting the update server"
+say_step "starting the update server"
 mkdir -p "$harness/server"
 python3 "$source/tests/server/update_server.py" --state "$harness/server" \
     --fixtures "$source/tests/fixtures" --pki "$harness/pki" </dev/null >"$harness/server.log" 2>&1 &
@@ -134,7 +139,7 @@ echo $! >"$harness/server.pid"
 server_ready() { test -e "$harness/server/ready" || { alive "$harness/server.pid" || fail "it ended"; false; }; }
 wait_for 60 server_ready
 
-step="starting the real peers"
+say_step "starting the real peers"
 bash "$source/tests/harness/peers.sh" "$harness"
 
 {
