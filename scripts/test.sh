@@ -7,22 +7,23 @@ build=$(realpath -m "${BUILD_DIR:-$root/build}")
 "$root/scripts/install-deps.sh"
 BUILD_DIR=$build "$root/scripts/build.sh"
 cd "$build"
-# What the first round's teardown found of the harness's wineserver, should
-# it have ended during the round (the second round's harness replaces it).
-server_ended() {
-    [ -s harness/server-ended ] || return 0
-    echo "First round: $(head -n 1 harness/server-ended)"
+# What the first round's teardown found wrong with the harness (the second
+# round's harness replaces it): a wineserver that ended during the round, a
+# prefix that lost its COM classes.
+first_round_report() {
+    [ -s harness/teardown-report ] || return 0
+    grep -v '^It crashed' harness/teardown-report | sed 's/^/First round: /'
     if [ -s harness/wineserver.core ]; then
         mv harness/wineserver.core first-round-wineserver.core
-        echo "It crashed; its core: $build/first-round-wineserver.core"
+        echo "First round: the wineserver crashed; its core: $build/first-round-wineserver.core"
     fi
 }
 if ctest --output-on-failure -j "$(nproc)"; then
-    server_ended
+    first_round_report
     echo "Second round: no test needed it"
     exit 0
 fi
-first_round=$(server_ended)
+first_round=$(first_round_report)
 # A safety net, not a cure: a test that fails only now and then under load
 # passes here, and hides the next real fault behind the same retry, so the
 # tests it took are named at the end for someone to look at. The tests that

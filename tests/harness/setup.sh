@@ -131,6 +131,13 @@ to_windows() { printf 'Z:%s' "${1//\//\\}"; }
 wine "$bin/keep_desktop.exe" "$(to_windows "$harness/desktop.ready")" </dev/null >/dev/null 2>&1 &
 wait_for 120 test -e "$harness/desktop.ready"
 
+# The tests create COM objects (msxml3's DOMDocument first): a prefix
+# without the classes wineboot registers would fail them all with
+# 0x80040154. teardown.sh looks again at the end of the run.
+say_step "checking the prefix's COM classes"
+dom_document='HKLM\Software\Classes\CLSID\{2933BF90-7B36-11D2-B20E-00C04F983E60}\InprocServer32'
+wine reg query "$dom_document" </dev/null >/dev/null 2>&1 || fail "$dom_document is missing"
+
 say_step "starting the update server"
 mkdir -p "$harness/server"
 python3 "$source/tests/server/update_server.py" --state "$harness/server" \

@@ -2,13 +2,16 @@
 # Ends what setup.sh started in HARNESS_DIR: this prefix's wineserver and the
 # programs left in the prefix (no other prefix is touched), then the update
 # server, the real peers and the X server. When the persistent wineserver
-# had ended before (it crashed, or was killed), says so, keeps its core as
-# HARNESS_DIR/wineserver.core, and writes the same words to
-# HARNESS_DIR/server-ended for scripts/test.sh.
+# had ended before (it crashed, or was killed), says so and keeps its core as
+# HARNESS_DIR/wineserver.core; when the prefix lost its COM classes during
+# the run, says that. What it says goes to HARNESS_DIR/teardown-report too,
+# for scripts/test.sh.
 #   teardown.sh HARNESS_DIR
 harness=$(realpath -m "$1")
 [ -d "$harness" ] || exit 0
 prefix=$harness/prefix
+# The first COM class the tests create (setup.sh checks it too).
+dom_document='HKLM\Software\Classes\CLSID\{2933BF90-7B36-11D2-B20E-00C04F983E60}\InprocServer32'
 if [ -f "$harness/persistent-server" ]; then
     read -r server_pid server_dir <"$harness/persistent-server"
     if [ "$(readlink "/proc/$server_pid/cwd" 2>/dev/null)" != "$server_dir" ]; then
@@ -25,12 +28,17 @@ if [ -f "$harness/persistent-server" ]; then
                 echo "The end of its log:"
                 tail -n 5 "$harness/wineserver.log"
             fi
-        } | tee "$harness/server-ended"
+        } | tee -a "$harness/teardown-report"
+    elif ! WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all wine reg query "$dom_document" </dev/null >/dev/null 2>&1
+    then
+        echo "The prefix lost its COM classes during the run ($dom_document is gone)." |
+            tee -a "$harness/teardown-report"
     fi
 fi
 if [ -d "$prefix" ]; then
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+    rm -f "$harness/persistent-server"
     # The programs of a server that crashed wait for it for good, and no
     # server can end them any more: they are known by their prefix (Wine's
     # own processes only) and ended here.

@@ -11,7 +11,7 @@ shift
 read -r server_pid server_dir <"$harness/persistent-server"
 if [ "$(readlink "/proc/$server_pid/cwd" 2>/dev/null)" != "$server_dir" ]; then
     echo "not run: the harness's wineserver (process $server_pid) has ended;" \
-         "$harness/server-ended tells why once the run is over" >&2
+         "$harness/teardown-report tells why once the run is over" >&2
     exit 1
 fi
 # shellcheck disable=SC1091
