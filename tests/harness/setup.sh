@@ -4,13 +4,15 @@
 # its root trusted inside the prefix only, the local update server, and the
 # real peers beside it (peers.sh: a proxy and a web server).
 # Writes HARNESS_DIR/env, which wine-run.sh reads for every test, and
-# HARNESS_DIR/persistent-server (that server's process id and folder),
+# HARNESS_DIR/persistent-server (that server's process id, lock and folder),
 # by which wine-run.sh and teardown.sh know whether it is still the one
 # serving the prefix. When a step fails, it says which, and shows the end
 # of the logs.
 #   setup.sh HARNESS_DIR SOURCE_DIR BIN_DIR
 set -Eeuo pipefail
 harness=$(realpath -m "$1") source=$2 bin=$3
+# shellcheck source=persistent-server.sh
+. "$source/tests/harness/persistent-server.sh"
 
 # Each step is said as it starts, so that a time-out shows where it was.
 say_step() {
@@ -120,10 +122,9 @@ for root in "/run/user/$(id -u)/wine" "${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/winese
 done
 [ -n "$server_dir" ] || fail "its folder ($server_id) is nowhere"
 lock_inode=$(stat -c %i "$server_dir/lock")
-server_pid=$(awk -v inode=":$lock_inode" '$2 == "POSIX" && substr($6, length($6) - length(inode) + 1) == inode {
-                 print $5; exit }' /proc/locks)
+server_pid=$(lock_holder "$lock_inode")
 [ -n "$server_pid" ] || fail "no process holds $server_dir/lock"
-echo "$server_pid $server_dir" >"$harness/persistent-server"
+echo "$server_pid $lock_inode $server_dir" >"$harness/persistent-server"
 
 # The desktop process, started here so that no test's output is held by it.
 say_step "starting the Wine desktop"

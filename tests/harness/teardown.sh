@@ -12,9 +12,11 @@ harness=$(realpath -m "$1")
 prefix=$harness/prefix
 # The first COM class the tests create (setup.sh checks it too).
 dom_document='HKLM\Software\Classes\CLSID\{2933BF90-7B36-11D2-B20E-00C04F983E60}\InprocServer32'
+# shellcheck source=persistent-server.sh
+. "$(dirname "$0")/persistent-server.sh"
 if [ -f "$harness/persistent-server" ]; then
-    read -r server_pid server_dir <"$harness/persistent-server"
-    if [ "$(readlink "/proc/$server_pid/cwd" 2>/dev/null)" != "$server_dir" ]; then
+    read -r server_pid _ server_dir <"$harness/persistent-server"
+    if ! persistent_server_running "$harness"; then
         {
             echo "The harness's wineserver (process $server_pid) had ended before the teardown:" \
                  "the tests running then were cut off, and later ones refused."

@@ -8,9 +8,10 @@ shift
 # it has ended, a program would start a server of its own, without the
 # harness's desktop, and whatever else the run has done would be missing; a
 # clear refusal says more than what the test would meet there.
-read -r server_pid server_dir <"$harness/persistent-server"
-if [ "$(readlink "/proc/$server_pid/cwd" 2>/dev/null)" != "$server_dir" ]; then
-    echo "not run: the harness's wineserver (process $server_pid) has ended;" \
+# shellcheck source=persistent-server.sh
+. "$(dirname "$0")/persistent-server.sh"
+if ! persistent_server_running "$harness"; then
+    echo "not run: the harness's wineserver (process $(cut -d' ' -f1 "$harness/persistent-server")) has ended;" \
          "$harness/teardown-report tells why once the run is over" >&2
     exit 1
 fi
