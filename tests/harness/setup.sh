@@ -70,25 +70,35 @@ say_step "creating the prefix (wineboot -i)"
 wineboot -i </dev/null >"$harness/wineboot.log" 2>&1
 # A busy machine sometimes loses a registry write: each one is made until it
 # reads back.
-#   until_read_back WRITE CHECK  (two commands given as functions)
+#   until_read_back WRITE CHECK [ARGUMENTS...]  (two commands given as
+#   functions, each called with the ARGUMENTS)
 until_read_back() {
+    local write=$1 check=$2
+    shift 2
     for _ in $(seq 10); do
-        "$1" </dev/null >>"$harness/registry.log" 2>&1 || true
-        "$2" </dev/null >/dev/null 2>&1 && return 0
+        "$write" "$@" </dev/null >>"$harness/registry.log" 2>&1 || true
+        "$check" "$@" </dev/null >/dev/null 2>&1 && return 0
         sleep 0.5
     done
     return 1
 }
+# KEY NAME TYPE DATA, for until_read_back.
+write_value() { wine reg add "$1" /v "$2" /t "$3" /d "$4" /f; }
+value_there() { wine reg query "$1" /v "$2" | grep -q "$2"; }
 
 # Unmanaged, undecorated windows (a managed one costs about 2 s at every
 # close and takes the focus its own way).
-x11_key='HKCU\Software\Wine\X11 Driver'
-set_x11() { wine reg add "$x11_key" /v "$value" /t REG_SZ /d N /f; }
-x11_set() { wine reg query "$x11_key" /v "$value" | grep -q "$value"; }
 for value in Managed Decorated; do
     say_step "setting the X11 driver's $value"
-    until_read_back set_x11 x11_set || fail "the value never read back"
+    until_read_back write_value value_there 'HKCU\Software\Wine\X11 Driver' "$value" REG_SZ N ||
+        fail "the value never read back"
 done
+# A program that crashes ends at once, with its backtrace and its modules on
+# its own output: winedbg would otherwise show its crash dialog on our
+# display and wait for a click that never comes, until the test's time-out.
+say_step "turning winedbg's crash dialog off"
+until_read_back write_value value_there 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0 ||
+    fail "the value never read back"
 
 say_step "making the test PKI"
 bash "$source/tests/pki/make-test-pki.sh" "$harness/pki" >"$harness/pki.log" 2>&1
