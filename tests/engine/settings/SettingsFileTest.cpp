@@ -187,14 +187,17 @@ TEST_P(SettingsFileDoesNotLoad, GivesDefaultsAndANewUserIdAndWritesNothing)
     EXPECT_EQ(CHECK_ON_LAUNCH, f.timerUpdate);
     EXPECT_TRUE(f.lang.empty());
     EXPECT_TRUE(f.ProductName.empty());
-    EXPECT_TRUE(f.isEraseSkippedVer && f.isSendStats && f.HowToInstallGUI && f.HowToInstall2);
+    EXPECT_TRUE(f.isEraseSkippedVer && f.isSendStats && f.HowToInstallGUI);
     EXPECT_FALSE(f.isShowNewVersionDlg || f.manualCheckLater);
     EXPECT_EQ(0, f.VisibleButtons);
     EXPECT_EQ(PROXY_NONE, f.proxy.Type);
     EXPECT_TRUE(f.proxy.Ip.empty() && f.proxy.Pass.empty());
-    // The run-time state and the prepared installation are not preferences.
+    // The run-time state and the prepared installation are not preferences:
+    // the installation keeps the way it was prepared to run.
     EXPECT_TRUE(f.isRunInstall);
     EXPECT_EQ(UnusualFields().installFilePath, f.installFilePath);
+    EXPECT_EQ(UnusualFields().installFilePathParams, f.installFilePathParams);
+    EXPECT_FALSE(f.HowToInstall2);
 
     bool exists = false;
     const std::string after = ReadBytes(settingsPath, &exists);
