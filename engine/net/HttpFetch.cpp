@@ -246,8 +246,14 @@ bool HttpFetch::Open(const ProxySettings& proxy, const WString& host, const WStr
     if (scheme != L"https" && scheme != L"http")
         return Fail(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
     WString url = JoinUrl(scheme, host, object);
-    if (!IsUsableLinkText(url))
+    WString serverName;
+    INTERNET_PORT port = 0;
+    if (!IsUsableLinkText(url) ||
+        !SplitHostPort(host, scheme == L"https" ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT,
+                       serverName, port))
         return Fail(ERROR_INTERNET_INVALID_URL);
+    // Only a link that will be asked for starts the watchdog (a thread of
+    // the platform's timer queue).
     StartDeadline();
 
     WString hopHost = host, hopObject = object + query, hopScheme = scheme;
