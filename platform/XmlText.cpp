@@ -21,7 +21,9 @@ bool IsXmlText(const WString& text)
     return true;
 }
 
-
+// Encodes as it escapes, in one pass: a store's save serialises every entry,
+// and converting each text through the platform (WideToUtf8) made a
+// Stats_Add at 10,000 records about half as slow again.
 void AppendXmlText(const WString& text, std::string& out)
 {
     const size_t length = text.size();

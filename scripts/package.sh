@@ -4,16 +4,20 @@
 # resource. It holds what cmake --install puts in place (the DLL, both
 # import libraries, the header, the CMake package configuration), the
 # README and the dialogs' screenshots. Builds the DLL first, in BUILD_DIR
-# (default: build/ in the checkout). Prints the archive's path.
+# (default: build/ in the checkout), unless PACKAGE_NO_BUILD is set (the
+# suite's own test of it, which runs while other tests use that DLL).
+# Prints the archive's path.
 #   package.sh [OUT_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 out=${1:-$build/package}
-if [ -f "$build/CMakeCache.txt" ]; then
+if [ -n "${PACKAGE_NO_BUILD:-}" ]; then
+    :
+elif [ -f "$build/CMakeCache.txt" ]; then
     cmake --build "$build" -j "$(nproc)" --target VantrelUpdate >/dev/null
 else
-    "$root/scripts/install-deps.sh"
+    "$root/scripts/install-deps.sh" >&2
     BUILD_DIR=$build "$root/scripts/build.sh" VantrelUpdate >/dev/null
 fi
 

@@ -8,7 +8,7 @@
 #   scripts/side-by-side.sh [-n SUITES] [-c COMMIT] [-d DIR] [-b BURNERS]
 #     -n SUITES   suites run side by side (default 2)
 #     -c COMMIT   the commit to test (default: HEAD of this checkout)
-#     -d DIR      where the clones live (default /work/load-clones); DIR/suite-I
+#     -d DIR      where the clones live (default ${TMPDIR:-/tmp}/load-clones); DIR/suite-I
 #                 is cloned once and reset to COMMIT at every run
 #     -b BURNERS  CPU burners (busy shell loops) run beside the suites for
 #                 their whole time (default 0)
@@ -19,7 +19,7 @@
 # round.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-suites=2 commit=HEAD dir=/work/load-clones burners=0
+suites=2 commit=HEAD dir=${TMPDIR:-/tmp}/load-clones burners=0
 while getopts "n:c:d:b:" option; do
     case $option in
         n) suites=$OPTARG ;;
@@ -31,15 +31,17 @@ while getopts "n:c:d:b:" option; do
 done
 commit=$(git -C "$root" rev-parse --verify "$commit^{commit}")
 mkdir -p "$dir"
+# The clones' test commands install what they need too; once here is enough
+# for the builds below.
+"$root/scripts/install-deps.sh"
 
 for i in $(seq "$suites"); do
     clone=$dir/suite-$i
     [ -d "$clone/.git" ] || git clone -q --no-checkout "$root" "$clone"
-    git -C "$clone" fetch -q "$root" '+refs/heads/*:refs/remotes/origin/*'
+    git -C "$clone" fetch -q "$root" '+refs/heads/*:refs/remotes/origin/*' "$commit"
     git -C "$clone" checkout -q --force "$commit"
     git -C "$clone" clean -q -fdx -e build
     echo "building $clone at ${commit:0:7}"
-    "$clone/scripts/install-deps.sh"
     BUILD_DIR=$clone/build "$clone/scripts/build.sh" >"$dir/suite-$i.build.log" 2>&1 ||
         { echo "the build of $clone failed: $dir/suite-$i.build.log" >&2; exit 1; }
 done
@@ -75,22 +77,17 @@ echo "highest 1-minute load average while running: $(awk '{print $2}' "$dir/load
 stop_helpers
 trap - EXIT
 
-# CTest prints one summary per round: the first is the first round's, the
-# tests it lists as failed are the ones the second round took.
+# CTest prints one summary per round, the first being the first round's;
+# the test command's last line says which tests the second round took.
 all_first=0
 for i in $(seq "$suites"); do
     log=$dir/suite-$i.log
     first=$(grep -m1 'tests passed, ' "$log" || echo "no first round (see $log)")
-    needed=$(awk '/^The following tests FAILED:/ {on = 1; next} on && /^[[:space:]]+[0-9]+ - / {print $3; next} on {exit}' "$log" |
-             tr '\n' ' ')
-    times=$(grep 'Total Test time (real)' "$log" | sed 's/.*= *//' | tr '\n' ',' | sed 's/,$//; s/,/, then /g')
-    second=$(grep 'tests passed, ' "$log" | sed -n 2p)
+    second=$(grep -m1 '^Second round:' "$log" || echo "Second round: not reached (see $log)")
+    times=$(grep 'Total Test time (real)' "$log" | sed 's/.*= *//' | tr '\n' ',' | sed 's/,$//; s/,/, then /g' || true)
     echo "suite $i: first round: $first"
-    if [ -n "$needed" ]; then
-        all_first=1
-        echo "  needed the second round: $needed"
-        echo "  second round: ${second:-none}"
-    fi
+    echo "  $second"
+    [ "$second" = "Second round: no test needed it" ] || all_first=1
     echo "  test time: ${times:-?}; $(cat "$dir/suite-$i.wall")"
 done
 echo "all suites together: $(( $(date +%s) - started )) s"

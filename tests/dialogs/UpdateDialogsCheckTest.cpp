@@ -21,16 +21,8 @@ namespace {
 
 const DWORD kBound = 20000;
 
-void WriteServedFile(const std::wstring& name, const std::string& bytes)
-{
-    CreateDirectoryW((testenv::Env(L"VT_STATE_DIR") + L"\\dyn").c_str(), nullptr);
-    testenv::WriteBytes(testenv::Env(L"VT_STATE_DIR") + L"\\dyn\\" + name, bytes);
-}
-
-std::wstring HttpUrl(const std::wstring& path)
-{
-    return L"http://localhost:" + std::to_wstring(testenv::Port(L"VT_HTTP_PORT")) + path;
-}
+using testenv::HttpUrl;
+using testenv::WriteServedFile;
 
 // Polls `done` (pumping this thread's messages) within the bound.
 bool WaitFor(const std::function<bool()>& done, DWORD bound = kBound)

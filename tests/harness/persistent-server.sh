@@ -5,6 +5,11 @@
 # tells nothing: the server changes it for a moment to open files, save the
 # registry or make a mapping.)
 
+# The first COM class the tests create (msxml3's DOMDocument), which setup.sh
+# checks the prefix has and teardown.sh that it kept.
+# shellcheck disable=SC2034
+dom_document='HKLM\Software\Classes\CLSID\{2933BF90-7B36-11D2-B20E-00C04F983E60}\InprocServer32'
+
 # lock_holder INODE: the process that holds the lock on the file of INODE.
 lock_holder() {
     awk -v inode=":$1" '$2 == "POSIX" && substr($6, length($6) - length(inode) + 1) == inode {

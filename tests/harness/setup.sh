@@ -146,7 +146,6 @@ wait_for 120 test -e "$harness/desktop.ready"
 # without the classes wineboot registers would fail them all with
 # 0x80040154. teardown.sh looks again at the end of the run.
 say_step "checking the prefix's COM classes"
-dom_document='HKLM\Software\Classes\CLSID\{2933BF90-7B36-11D2-B20E-00C04F983E60}\InprocServer32'
 wine reg query "$dom_document" </dev/null >/dev/null 2>&1 || fail "$dom_document is missing"
 
 say_step "starting the update server"

@@ -10,8 +10,6 @@
 harness=$(realpath -m "$1")
 [ -d "$harness" ] || exit 0
 prefix=$harness/prefix
-# The first COM class the tests create (setup.sh checks it too).
-dom_document='HKLM\Software\Classes\CLSID\{2933BF90-7B36-11D2-B20E-00C04F983E60}\InprocServer32'
 # shellcheck source=persistent-server.sh
 . "$(dirname "$0")/persistent-server.sh"
 if [ -f "$harness/persistent-server" ]; then
@@ -44,7 +42,7 @@ if [ -d "$prefix" ]; then
     # The programs of a server that crashed wait for it for good, and no
     # server can end them any more: they are known by their prefix (Wine's
     # own processes only) and ended here.
-    for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
+    for environ in $(grep -lzxF "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
         pid=${environ#/proc/}
         pid=${pid%/environ}
         case $(readlink "/proc/$pid/exe") in

@@ -22,8 +22,10 @@ cmp -s "$tree/include/VantrelUpdate.h" "$source/include/VantrelUpdate.h" || fail
 
 # The exports as the build found them defined: Name@bytes, one a line.
 mapfile -t exports < <(sed -n 's/^ *\([A-Za-z0-9_]*@[0-9]*\)$/\1/p' "$build/lib/VantrelUpdate.import.def")
-[ ${#exports[@]} -eq 47 ] || fail "the export list names ${#exports[@]} exports, not 47"
-gnu_symbols=$(llvm-nm "$tree/lib/libVantrelUpdate.dll.a" 2>/dev/null)
+dll_exports=$(llvm-readobj --coff-exports "$tree/bin/VantrelUpdate.dll" | grep -c '^ *Name: ')
+[ ${#exports[@]} -eq "$dll_exports" ] ||
+    fail "the export list names ${#exports[@]} exports, the DLL has $dll_exports"
+gnu_symbols=$(llvm-nm "$tree/lib/libVantrelUpdate.dll.a")
 # "undecorate": the import name is the symbol without its _ and @bytes.
 msvc_imports=$(llvm-readobj "$tree/lib/VantrelUpdate.lib" |
                awk '/^Name type:/ {type = $3} /^Symbol: __imp__/ {print type, $2}')

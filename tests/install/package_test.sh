@@ -7,7 +7,8 @@
 set -euo pipefail
 build=$1 out=$2 source=$3 version=$4
 rm -rf "$out"
-archive=$(BUILD_DIR=$build "$source/scripts/package.sh" "$out/archive")
+# The suite's build is complete already, and other tests use its DLL now.
+archive=$(BUILD_DIR=$build PACKAGE_NO_BUILD=1 "$source/scripts/package.sh" "$out/archive")
 name=VantrelUpdate-$version-win32
 
 failed=0

@@ -196,6 +196,9 @@ TEST_P(PublisherHandOverRoad, StartsOnlyTheInstallerOfTheNamedPublisher)
     platform::UniqueHandle lock(c.state == HandOverCase::Unreadable
                                     ? CreateFileW(handOver.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
                                     : nullptr);
+    if (c.state == HandOverCase::Unreadable) {
+        ASSERT_TRUE(lock) << "the hand-over could not be held";
+    }
     FakeInstallerEnv env(folder.Path(), releaseInstaller.Name());
     auto launcher = StartLauncher(L"0");
 

@@ -144,7 +144,7 @@ TEST_F(XmlFiles, AReplacedFileIsKnownByItsIdentityUntilAnotherWriteChangesIt)
              std::string bytes = testenv::ReadBytes(path);
              bytes.replace(bytes.find("ours"), 4, "ouch");
              testenv::WriteBytes(path, bytes);
-             testenv::ShiftLastWriteTime(path, 2);  // a write of its own time
+             EXPECT_TRUE(testenv::ShiftLastWriteTime(path, 2));  // a write of its own time
          },
          XmlFileState::Loaded},
         {"replaced by rename",
@@ -194,6 +194,7 @@ TEST_F(XmlFiles, SavingADeclaredDocumentLeavesNoMemoryBehind)
     };
     ASSERT_TRUE(save());  // what the parser makes once
     const size_t before = testenv::PrivateBytes();
+    ASSERT_LT(0u, before) << "the private bytes cannot be read";
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(save());
     const size_t after = testenv::PrivateBytes();

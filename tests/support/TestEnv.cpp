@@ -19,6 +19,17 @@ int Port(const wchar_t* name)
     return _wtoi(Env(name).c_str());
 }
 
+std::wstring HttpUrl(const std::wstring& path)
+{
+    return L"http://localhost:" + std::to_wstring(Port(L"VT_HTTP_PORT")) + path;
+}
+
+void WriteServedFile(const std::wstring& name, const std::string& bytes)
+{
+    CreateDirectoryW((Env(L"VT_STATE_DIR") + L"\\dyn").c_str(), nullptr);
+    WriteBytes(Env(L"VT_STATE_DIR") + L"\\dyn\\" + name, bytes);
+}
+
 std::wstring DataFolder()
 {
     wchar_t common[MAX_PATH];
@@ -78,14 +89,15 @@ void RemoveFile(const std::wstring& path)
     DeleteFileW(path.c_str());
 }
 
-void ShiftLastWriteTime(const std::wstring& path, int seconds)
+bool ShiftLastWriteTime(const std::wstring& path, int seconds)
 {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES, share, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return;
+        return false;
     FILETIME written{};
+    bool shifted = false;
     if (GetFileTime(file, nullptr, nullptr, &written)) {
         ULARGE_INTEGER ticks{};
         ticks.LowPart = written.dwLowDateTime;
@@ -93,9 +105,10 @@ void ShiftLastWriteTime(const std::wstring& path, int seconds)
         ticks.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(seconds) * 10000000);
         written.dwLowDateTime = ticks.LowPart;
         written.dwHighDateTime = ticks.HighPart;
-        SetFileTime(file, nullptr, nullptr, &written);
+        shifted = SetFileTime(file, nullptr, nullptr, &written) != FALSE;
     }
     CloseHandle(file);
+    return shifted;
 }
 
 namespace {
@@ -182,7 +195,8 @@ size_t PrivateBytes()
 {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+        return 0;
     return counters.PagefileUsage;
 }
 

@@ -12,6 +12,19 @@ namespace testenv {
 std::wstring Env(const wchar_t* name);
 int Port(const wchar_t* name);
 
+// `path` on the update server's http listener.
+std::wstring HttpUrl(const std::wstring& path);
+// A file served at /d/NAME (placeholders such as @HTTP_PORT@ replaced).
+// Names must differ between test programs, which run at the same time.
+void WriteServedFile(const std::wstring& name, const std::string& bytes);
+
+// An export of a library the test loaded itself, as the type it has.
+template <typename Function>
+Function Export(HMODULE library, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
 // This test program's data folder (created by the library when it loads)
 // and a file in it.
 std::wstring DataFolder();
@@ -26,8 +39,8 @@ bool FileExists(const std::wstring& path);
 void WriteXmlDocument(const std::wstring& path, const std::string& root, const std::string& children);
 void RemoveFile(const std::wstring& path);
 // Moves the file's last write time by `seconds`, as a later (or earlier)
-// write by another program would have left it.
-void ShiftLastWriteTime(const std::wstring& path, int seconds);
+// write by another program would have left it. False when it could not.
+bool ShiftLastWriteTime(const std::wstring& path, int seconds);
 
 // True when MSXML loads the file (S_OK) and its root has this name.
 bool XmlFileHasRoot(const std::wstring& path, const wchar_t* rootName);
@@ -38,7 +51,7 @@ std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
 
 // The process's private bytes now (PagefileUsage: PrivateUsage reads 0
-// under Wine).
+// under Wine); 0 when they cannot be read.
 size_t PrivateBytes();
 
 // A VT_BSTR VARIANT (the caller or the callee clears it).

@@ -74,7 +74,10 @@ def check(source):
         for target in INCLUDE.findall(text):
             target_folder = os.path.dirname(target)
             if not os.path.exists(os.path.join(source, target)):
-                continue  # generated, or relative to the including file
+                # Every include is named from the project root, so that its
+                # floor can be told.
+                problems.append(f"{path}: includes {target}, which is no path from the project root")
+                continue
             if unit(target) != unit(path):
                 includes.setdefault(unit(path), set()).add(unit(target))
             if target_folder == folder:

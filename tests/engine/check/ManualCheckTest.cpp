@@ -8,6 +8,7 @@
 
 #include "tests/engine/check/CheckFixture.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/LauncherCleanup.h"
 #include "tests/support/RunningLauncher.h"
 #include "engine/lifecycle/Lifecycle.h"
 #include "engine/settings/LocalizedString.h"
@@ -399,7 +400,7 @@ TEST_F(ManualCheckTest, APreparedInstallationOutlivesTheHostsOwnDownloads)
     Serve(installerName, installerBytes);
     g_settings.Set(&SettingsFields::HowToInstallGUI, false);  // the silent parameters, HowToInstall2 0
     g_settings.Set(&SettingsFields::timerUpdate, static_cast<int>(CHECK_NO));
-    choiceAnswer = CHOICE_INSTALL_NEXT_LAUNCH;
+    choiceAnswer = CHOICE_NEXT_LAUNCH;
     RunManualCheck();
     ASSERT_TRUE(g_settings.Get(&SettingsFields::isRunInstall));
     const auto checked = Completions();
@@ -432,18 +433,10 @@ TEST_F(ManualCheckTest, APreparedInstallationOutlivesTheHostsOwnDownloads)
     // The next launch hands the check's installer to a launcher of its own,
     // which waits for this process; it is ended here.
     const DWORD launcherBefore = LastLauncher().pid;
-    EXPECT_EQ(1, Update_Init(testenv::TextVariant(HttpUrl(L"/d/" + manifestName)), testenv::TextVariant(L"1.5")));
-    const LauncherIdentity launcher = LastLauncher();
-    EXPECT_NE(launcherBefore, launcher.pid) << "nothing was handed over";
-    if (launcher.pid != launcherBefore) {
-        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, launcher.pid);
-        if (process) {
-            TerminateProcess(process, 0);
-            WaitForSingleObject(process, 10000);
-            CloseHandle(process);
-        }
-        testenv::RemoveFile(launcher.path);
-        RemoveDirectoryW(launcher.path.substr(0, launcher.path.find_last_of(L'\\')).c_str());
+    {
+        testenv::LauncherCleanup cleanup;
+        EXPECT_EQ(1, Update_Init(testenv::TextVariant(HttpUrl(L"/d/" + manifestName)), testenv::TextVariant(L"1.5")));
+        EXPECT_NE(launcherBefore, LastLauncher().pid) << "nothing was handed over";
     }
     testenv::RemoveFile(prepared);
 }
@@ -459,6 +452,7 @@ TEST_F(ManualCheckTest, EightHundredChecksAnsweredWithSkipLeaveNoMemoryBehind)
     for (int i = 0; i < 20; ++i)
         RunManualCheck();
     const size_t before = testenv::PrivateBytes();
+    ASSERT_LT(0u, before) << "the private bytes cannot be read";
     for (int i = 0; i < 800; ++i)
         RunManualCheck();
     const size_t after = testenv::PrivateBytes();

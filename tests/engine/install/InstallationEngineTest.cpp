@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "tests/support/InstallerFixtures.h"
+#include "tests/support/LauncherCleanup.h"
 #include "tests/support/SettingsFixture.h"
 #include "tests/support/TestEnv.h"
 #include "engine/host/Callbacks.h"
@@ -53,38 +54,6 @@ std::wstring FolderOf(const std::wstring& path)
 {
     return path.substr(0, path.find_last_of(L'\\'));
 }
-
-void RemoveLauncher(const std::wstring& path)
-{
-    RemoveFile(path);
-    RemoveFile(FolderOf(path) + L"\\publisher");
-    RemoveDirectoryW(FolderOf(path).c_str());
-}
-
-// Ends a launcher that the library started during the test, whatever the
-// test's outcome: it waits for this process, which outlives the test.
-class LauncherCleanup {
-public:
-    LauncherCleanup() : m_pidBefore(LastLauncher().pid) {}
-    ~LauncherCleanup()
-    {
-        const DWORD pid = LastLauncher().pid;
-        if (pid == 0 || pid == m_pidBefore)
-            return;
-        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-        if (process) {
-            TerminateProcess(process, 0);
-            WaitForSingleObject(process, 10000);
-            CloseHandle(process);
-        }
-        RemoveLauncher(LastLauncher().path);
-    }
-    LauncherCleanup(const LauncherCleanup&) = delete;
-    LauncherCleanup& operator=(const LauncherCleanup&) = delete;
-
-private:
-    DWORD m_pidBefore;
-};
 
 }  // namespace
 

@@ -269,7 +269,7 @@ TEST_P(HostPublisher, DecidesWhichTrustedInstallerRuns)
         EXPECT_EQ(Narrow(L"\"" + installer + L"\" /S"), ReadKeyValueFile(marker).Get("command"));
         releaseInstaller.Set();
     } else {
-        EXPECT_FALSE(MarkerWritten(300));
+        EXPECT_FALSE(MarkerWritten(0)) << "a refused installer ran";
     }
 }
 

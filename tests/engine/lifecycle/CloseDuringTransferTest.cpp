@@ -21,11 +21,7 @@
 
 namespace {
 
-template <typename Function>
-Function Export(HMODULE library, const char* name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
+using testenv::Export;
 
 std::atomic<int> g_errors{0};
 std::atomic<int> g_completions{0};
@@ -66,18 +62,13 @@ bool LibraryLoaded()
     return GetModuleHandleW(L"VantrelUpdate.dll") != nullptr;
 }
 
-std::wstring HttpUrl(const std::wstring& path)
-{
-    return L"http://localhost:" + std::to_wstring(testenv::Port(L"VT_HTTP_PORT")) + path;
-}
+using testenv::HttpUrl;
 
 // A file of this program's own at /d/NAME.
 std::wstring Serve(const std::wstring& name, const std::string& bytes)
 {
-    const std::wstring dyn = testenv::Env(L"VT_STATE_DIR") + L"\\dyn";
-    CreateDirectoryW(dyn.c_str(), nullptr);
     const std::wstring unique = L"close-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
-    testenv::WriteBytes(dyn + L"\\" + unique, bytes);
+    testenv::WriteServedFile(unique, bytes);
     return L"/d/" + unique;
 }
 

@@ -16,11 +16,7 @@
 
 namespace {
 
-template <typename Function>
-Function Export(HMODULE library, const char* name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
+using testenv::Export;
 
 // The threads of this process now.
 size_t CountThreads()

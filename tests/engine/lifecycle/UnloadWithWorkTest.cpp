@@ -20,11 +20,7 @@ using Init = int(WINAPI*)(VARIANT, VARIANT);
 using Close = HRESULT(WINAPI*)();
 using Start = void(WINAPI*)();
 
-template <typename Function>
-Function Export(HMODULE library, const char* name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
+using testenv::Export;
 
 // A manifest served after `delayMs`: a check that reads it is still in its
 // fetch for that long.

@@ -196,10 +196,7 @@ TEST_P(ThroughTheProxy, TheUrlsSchemeDecidesHowTheServerIsReached)
     const std::wstring url = c.https ? HttpsUrl(path) : HttpUrl(path);
     if (c.redirected) {
         // Each hop is reached by the rules of its own scheme.
-        std::wstring location;
-        for (wchar_t ch : url)
-            location += ch == L'/' ? std::wstring(L"%2F") : ch == L'?' ? std::wstring(L"%3F") : std::wstring(1, ch);
-        UseManifest(HttpUrl(L"/b/location=" + location + L"/gen/0"));
+        UseManifest(HttpUrl(L"/b/location=" + PrefixValue(url) + L"/gen/0"));
     } else {
         UseManifest(url);
     }

@@ -113,8 +113,8 @@ const Control kControls[] = {
     {"Delete", L"\x7F"},
 };
 
-// A link of exactly `length` characters on the update server's http
-// listener, whose target carries `probe`.
+// `head` (a link on the update server's http listener) padded with "x" to
+// exactly `length` characters.
 std::wstring LinkOfLength(const std::wstring& head, size_t length)
 {
     std::wstring link = head + L"&pad=";
@@ -183,7 +183,7 @@ TEST_F(LinkCheckTest, AControlCharacterInTheManifestsLinksIsRefusedBeforeConnect
     release.downloadLink = testenv::ToUtf8(RawUrl(L"/a&#13;&#10;X-Evil: 1&#13;&#10;/setup.exe"));
     release.whatsNewLink = testenv::ToUtf8(RawUrl(L"/page&#13;&#10;X-Evil: 1&#13;&#10;.html"));
     Publish(release);
-    choiceAnswer = CHOICE_INSTALL_NEXT_LAUNCH;
+    choiceAnswer = CHOICE_NEXT_LAUNCH;
     RunManualCheck();
     EXPECT_EQ(1, choiceCalls.load());
     EXPECT_EQ(Codes{ERROR_INTERNET_INVALID_URL}, Errors());

@@ -18,12 +18,24 @@
 #include "include/VantrelUpdate.h"
 #include "platform/Sync.h"
 
-// A file served at /d/NAME (placeholders such as @HTTP_PORT@ replaced).
-// Names must differ between test programs, which run at the same time.
-inline void WriteServedFile(const std::wstring& name, const std::string& bytes)
+using testenv::WriteServedFile;
+
+// `text` as the value of a misbehaviour item in the server's /b/ prefix,
+// where "/", ";" and "?" are written encoded.
+inline std::wstring PrefixValue(const std::wstring& text)
 {
-    CreateDirectoryW((testenv::Env(L"VT_STATE_DIR") + L"\\dyn").c_str(), nullptr);
-    testenv::WriteBytes(testenv::Env(L"VT_STATE_DIR") + L"\\dyn\\" + name, bytes);
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'/')
+            out += L"%2F";
+        else if (c == L';')
+            out += L"%3B";
+        else if (c == L'?')
+            out += L"%3F";
+        else
+            out += c;
+    }
+    return out;
 }
 
 class NetFixture : public SettingsFixture {

@@ -20,24 +20,6 @@ std::wstring Probe(const std::wstring& name)
     return L"probe=" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
 }
 
-// `text` as the value of a misbehaviour item in the server's /b/ prefix,
-// where "/", ";" and "?" are written encoded.
-std::wstring PrefixValue(const std::wstring& text)
-{
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c == L'/')
-            out += L"%2F";
-        else if (c == L';')
-            out += L"%3B";
-        else if (c == L'?')
-            out += L"%3F";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 class RedirectTest : public CheckFixture {};

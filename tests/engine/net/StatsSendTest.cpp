@@ -259,10 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StatsSendTest, ARedirectIsNotFollowed)
 {
-    const std::wstring followed = HttpUrl(L"/stats/ss-followed");
-    std::wstring location;
-    for (wchar_t c : followed)
-        location += c == L'/' ? std::wstring(L"%2F") : std::wstring(1, c);
+    const std::wstring location = PrefixValue(HttpUrl(L"/stats/ss-followed"));
     UseStatsLink(L"redirect", L"/b/location=" + location + L"/stats/ss-moved");
     Add({{L"k", L"v"}});
     RequestLog log;

@@ -302,7 +302,7 @@ TEST_F(SkippedVersions, AFileAnotherProgramChangedIsReadAgain)
              std::string bytes = ReadBytes(path);
              bytes.replace(bytes.find("<ver>1.0<"), 9, "<ver>8.5<");
              WriteBytes(path, bytes);
-             testenv::ShiftLastWriteTime(path, 2);  // the time of a write of its own
+             EXPECT_TRUE(testenv::ShiftLastWriteTime(path, 2));  // the time of a write of its own
          },
          {L"8.5"}},
         {"replaced by rename",
@@ -339,7 +339,7 @@ TEST_F(SkippedVersions, WhatTheStoreKeepsIsWhatAReadingOfTheFileGives)
     const Texts kept = Stored();
     ASSERT_EQ(5u, kept.size());
     EXPECT_EQ(L"4.0\r\nbeta", kept[2]) << "a line end inside a version is kept";
-    testenv::ShiftLastWriteTime(path, 2);  // read anew from here
+    ASSERT_TRUE(testenv::ShiftLastWriteTime(path, 2));  // read anew from here
     EXPECT_EQ(kept, Stored());
     EXPECT_EQ(kept, OnDisk());
 }
@@ -355,6 +355,7 @@ TEST_F(SkippedVersions, AddsToTenThousandEntriesLeaveNoMemoryBehind)
     // The first add reads the file and settles what is made once.
     ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"first")));
     const size_t before = testenv::PrivateBytes();
+    ASSERT_LT(0u, before) << "the private bytes cannot be read";
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(Update_AddLostOfSkippedVersions(TextVariant(L"9." + std::to_wstring(i))));
     const size_t after = testenv::PrivateBytes();
