@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 #include <windows.h>
-#include <psapi.h>
 
 #include "dialogs/SilentUpdateDialog.h"
 #include "dialogs/UpdateDialogStop.h"
@@ -18,6 +17,7 @@
 #include "tests/dialogs/ShowDialogCheckBox.h"
 #include "tests/dialogs/UpdateDialogRun.h"
 #include "tests/support/SettingsFixture.h"
+#include "tests/support/TestEnv.h"
 #include "tests/support/WindowProbes.h"
 
 using dialogtest::DialogRun;
@@ -435,20 +435,16 @@ TEST_F(SilentDialog, ShownFiftyTimesTheProcessDoesNotGrow)
         SendCloseRequest(run.Dialog());
         return run.WaitEnded() && run.Result() == -1;
     };
-    auto pagefile = [] {
-        PROCESS_MEMORY_COUNTERS counters{};
-        counters.cb = sizeof(counters);
-        GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-        return counters.PagefileUsage;
-    };
     // The first showings settle what is made once per process.
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(showOnce());
-    const SIZE_T before = pagefile();
+    const size_t before = testenv::PrivateBytes();
+    ASSERT_LT(0u, before) << "the private bytes cannot be read";
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(showOnce()) << "showing " << i;
-    const SIZE_T after = pagefile();
+    const size_t after = testenv::PrivateBytes();
     // One picture's block and decoded pixels come to more than 20 KiB: 50
-    // lost pictures would show.
-    EXPECT_LT(after, before + 256 * 1024) << before << " -> " << after;
+    // lost pictures would be over 1 MiB. The heap grows by 256 KiB at a
+    // time, and one such step may come from anything in the process.
+    EXPECT_LT(after, before + 512 * 1024) << before << " -> " << after;
 }
